@@ -1,0 +1,51 @@
+#include "db/AppSettings.h"
+
+#include "db/ModRegistry.h"
+
+#include <QSettings>
+
+namespace AppSettings {
+namespace {
+QString registryKey()
+{
+    return QStringLiteral("software\\%1\\%2").arg(QLatin1String(Organisation), QLatin1String(Application));
+}
+} // namespace
+
+QString installType()
+{
+    return ModRegistry::RegistryGetKeyValue(ModRegistry::HKEY_LOCAL_MACHINE, registryKey(),
+                                            QLatin1String(InstallationTypeKey))
+        .toString();
+}
+
+QVariant value(const QString& key, const QVariant& defaultValue)
+{
+    const QSettings settings(QSettings::NativeFormat, QSettings::SystemScope, QLatin1String(Organisation),
+                             QLatin1String(Application));
+    return settings.value(key, defaultValue);
+}
+
+QString databasePassword()
+{
+    const QString pwd = value(QLatin1String(DatabasePasswordKey), QLatin1String(DefaultDatabasePassword)).toString();
+    return pwd.isEmpty() ? QString::fromLatin1(DefaultDatabasePassword) : pwd;
+}
+
+QString connectString()
+{
+    return QStringLiteral("uid=tarvo;pwd=%1;").arg(databasePassword());
+}
+
+bool setSystemValue(const QString& key, const QVariant& v, QString* fileName)
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::SystemScope, QLatin1String(Organisation),
+                       QLatin1String(Application));
+    if (fileName)
+        *fileName = settings.fileName();
+    settings.setValue(key, v);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+} // namespace AppSettings

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// The values kept in the system-scope settings file beside "Installation Type".
+namespace AppSettings {
+
+inline const char* Organisation = "Tarvo";
+inline const char* Application = "Tarvo Cobalt Monitor";
+inline const char* InstallationTypeKey = "Installation Type";
+inline const char* DatabasePasswordKey = "Database Password";
+inline const char* DefaultDatabasePassword = "qmPlurex";
+
+// "Admin", "User", or empty when the value is missing.
+QString installType();
+QString databasePassword();
+// The connect string with which the program opens its database.
+QString connectString();
+
+// Any other setting of the same file, with its default.
+QVariant value(const QString& key, const QVariant& defaultValue);
+
+// Writes a value into the system-scope file; false when it could not be written.
+bool setSystemValue(const QString& key, const QVariant& value, QString* fileName = nullptr);
+
+} // namespace AppSettings

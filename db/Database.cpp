@@ -1,0 +1,281 @@
+#include "db/Database.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace {
+const QRegularExpression& tableNamePattern()
+{
+    static const QRegularExpression re(QStringLiteral("^(System|Site[1-9][0-9]{0,8})$"));
+    return re;
+}
+
+const QRegularExpression& fieldNamePattern()
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9]{0,63}$"));
+    return re;
+}
+
+QString columnDefinition(const FieldDef& f)
+{
+    const QString q = quoteIdentifier(f.name);
+    switch (f.type) {
+    case FieldType::Date:
+        return q + QStringLiteral(" TEXT CHECK (%1 IS NULL OR %1 GLOB "
+                                  "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]')")
+                       .arg(q);
+    case FieldType::Double:
+        return q + QStringLiteral(" REAL");
+    case FieldType::YesNo:
+        return q + QStringLiteral(" INTEGER CHECK (%1 IS NULL OR %1 IN (0, 1))").arg(q);
+    case FieldType::Text:
+        break;
+    }
+    QStringList checks;
+    if (f.size > 0)
+        checks << QStringLiteral("length(%1) <= %2").arg(q).arg(f.size);
+    if (!f.allowEmpty)
+        checks << QStringLiteral("%1 <> ''").arg(q);
+    if (checks.isEmpty())
+        return q + QStringLiteral(" TEXT");
+    return q + QStringLiteral(" TEXT CHECK (%1 IS NULL OR (%2))").arg(q, checks.join(" AND "));
+}
+} // namespace
+
+QString quoteIdentifier(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+Database::Database() = default;
+
+Database::~Database()
+{
+    close();
+}
+
+bool Database::isValidTableName(const QString& name)
+{
+    return tableNamePattern().match(name).hasMatch();
+}
+
+bool Database::isSiteTableName(const QString& name)
+{
+    return name != QLatin1String("System") && isValidTableName(name);
+}
+
+QString Database::keyFromConnect(const QString& connect)
+{
+    for (const QString& part : connect.split(QLatin1Char(';'))) {
+        const QString p = part.trimmed();
+        if (p.startsWith(QLatin1String("pwd="), Qt::CaseInsensitive))
+            return p.mid(4);
+    }
+    return QString();
+}
+
+void Database::open(const QString& path, const QString& connect)
+{
+    close();
+    m_errors.clear();
+    const QFileInfo info(path);
+    if (!info.exists())
+        fail(SQLITE_CANTOPEN, QStringLiteral("Could not find file '%1'.").arg(path));
+    if (!info.isFile())
+        fail(SQLITE_CANTOPEN, QStringLiteral("'%1' is not a database file.").arg(path));
+
+    sqlite3* db = nullptr;
+    const QByteArray file = QFile::encodeName(path);
+    int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(db);
+        fail(rc, QStringLiteral("%1: %2").arg(msg, path));
+    }
+    m_db = db;
+    m_path = path;
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, 5000);
+    const QByteArray key = keyFromConnect(connect).toUtf8();
+    rc = sqlite3_key(m_db, key.constData(), key.size());
+    if (rc != SQLITE_OK) {
+        const int code = rc;
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+        close();
+        fail(code, msg);
+    }
+    // The key is only tried by the first statement; a wrong one fails here.
+    try {
+        sqlite3_stmt* st = statement(QStringLiteral(
+            "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'System'"));
+        rc = sqlite3_step(st);
+        if (rc != SQLITE_ROW)
+            failFromEngine(rc);
+        const bool hasSystem = sqlite3_column_int(st, 0) > 0;
+        sqlite3_reset(st);
+        if (!hasSystem)
+            fail(SQLITE_NOTADB,
+                 QStringLiteral("'%1' holds no System table: it is no Tarvo database.").arg(path));
+    } catch (const EngineError&) {
+        const QList<EngineErrorEntry> errs = m_errors;
+        close();
+        m_errors = errs;
+        throw;
+    }
+}
+
+void Database::close() noexcept
+{
+    finalizeStatements();
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    m_path.clear();
+}
+
+void Database::finalizeStatements()
+{
+    for (sqlite3_stmt* st : std::as_const(m_statements))
+        sqlite3_finalize(st);
+    m_statements.clear();
+}
+
+void Database::requireOpen()
+{
+    if (!m_db)
+        fail(EngineErrors::NotOpen, QStringLiteral("The database is not open."));
+}
+
+void Database::fail(int number, const QString& description)
+{
+    m_errors = {{number, description}};
+    throw EngineError(m_errors);
+}
+
+void Database::failFromEngine(int code)
+{
+    const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(code));
+    fail(code, msg);
+}
+
+sqlite3_stmt* Database::statement(const QString& sql)
+{
+    requireOpen();
+    if (sqlite3_stmt* st = m_statements.value(sql)) {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        return st;
+    }
+    // Site tables each bring their own statements; keep the cache bounded.
+    if (m_statements.size() >= 256)
+        finalizeStatements();
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(m_db, text.constData(), text.size(),
+                                      &st, nullptr);
+    if (rc != SQLITE_OK)
+        failFromEngine(rc);
+    m_statements.insert(sql, st);
+    return st;
+}
+
+void Database::exec(const QString& sql)
+{
+    sqlite3_stmt* st = statement(sql);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE)
+        failFromEngine(rc);
+}
+
+QStringList Database::tableNames()
+{
+    sqlite3_stmt* st = statement(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+        "ESCAPE '\\' ORDER BY rowid"));
+    QStringList names;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE)
+        failFromEngine(rc);
+    return names;
+}
+
+int Database::tableCount()
+{
+    return tableNames().size();
+}
+
+void Database::findTable(const QString& name)
+{
+    sqlite3_stmt* st = statement(
+        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1"));
+    const QByteArray n = name.toUtf8();
+    sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc == SQLITE_DONE)
+        fail(EngineErrors::TableNotFound,
+             QStringLiteral("The engine cannot find the input table '%1'.").arg(name));
+    if (rc != SQLITE_ROW)
+        failFromEngine(rc);
+}
+
+void Database::createTable(const QString& name, const QList<FieldDef>& fields)
+{
+    requireOpen();
+    if (!isValidTableName(name))
+        fail(EngineErrors::InvalidName, QStringLiteral("'%1' is not a valid table name.").arg(name));
+    if (fields.isEmpty())
+        fail(EngineErrors::InvalidName, QStringLiteral("Table '%1' has no fields.").arg(name));
+    QStringList columns;
+    bool hasDate = false;
+    for (const FieldDef& f : fields) {
+        if (!fieldNamePattern().match(f.name).hasMatch())
+            fail(EngineErrors::InvalidName, QStringLiteral("'%1' is not a valid field name.").arg(f.name));
+        columns << columnDefinition(f);
+        hasDate = hasDate || f.type == FieldType::Date;
+    }
+    // DDL cannot take parameters; both names were checked against fixed patterns above.
+    exec(QStringLiteral("BEGIN"));
+    try {
+        exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(name), columns.join(", ")));
+        // Day look-ups and month sums go through the date.
+        if (hasDate)
+            exec(QStringLiteral("CREATE INDEX %1 ON %2 (\"Date\")")
+                     .arg(quoteIdentifier(name + QStringLiteral("_Date")), quoteIdentifier(name)));
+        exec(QStringLiteral("COMMIT"));
+    } catch (const EngineError&) {
+        const QList<EngineErrorEntry> errs = m_errors;
+        try {
+            exec(QStringLiteral("ROLLBACK"));
+        } catch (const EngineError&) {
+        }
+        m_errors = errs;
+        throw;
+    }
+}
+
+void Database::dropTable(const QString& name)
+{
+    requireOpen();
+    if (!isSiteTableName(name))
+        fail(EngineErrors::InvalidName, QStringLiteral("Table '%1' cannot be dropped.").arg(name));
+    findTable(name);
+    // Statements prepared on the table would keep it busy.
+    for (auto it = m_statements.begin(); it != m_statements.end();) {
+        if (it.key().contains(quoteIdentifier(name))) {
+            sqlite3_finalize(it.value());
+            it = m_statements.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    exec(QStringLiteral("DROP TABLE %1").arg(quoteIdentifier(name)));
+}

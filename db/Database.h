@@ -1,0 +1,83 @@
+#pragma once
+
+#include "db/EngineError.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+enum class FieldType
+{
+    Text,
+    Date,
+    Double,
+    YesNo
+};
+
+// A field of a new table. Text fields of a given size refuse longer text, and the empty text
+// unless allowEmpty is set.
+struct FieldDef
+{
+    QString name;
+    FieldType type = FieldType::Text;
+    int size = 0;
+    bool allowEmpty = true;
+};
+
+// The one connection to the encrypted site database. Every failure throws EngineError and is
+// also kept as the engine's error list, which the repair reads.
+class Database
+{
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing file read-write; the key is the connect string's "pwd". A missing file,
+    // a wrong key or a file that holds no System table is an engine error.
+    void open(const QString& path, const QString& connect);
+    void close() noexcept;
+    bool isOpen() const { return m_db != nullptr; }
+    QString path() const { return m_path; }
+
+    QStringList tableNames();
+    int tableCount();
+    // Throws TableNotFound when the database holds no table of that name.
+    void findTable(const QString& name);
+    void createTable(const QString& name, const QList<FieldDef>& fields);
+    void dropTable(const QString& name);
+
+    // The errors of the last failed operation, first one first.
+    const QList<EngineErrorEntry>& errors() const { return m_errors; }
+    void clearErrors() { m_errors.clear(); }
+
+    // Only "System" and "Site" followed by a number from 1 are table names here.
+    static bool isValidTableName(const QString& name);
+    static bool isSiteTableName(const QString& name);
+    static QString keyFromConnect(const QString& connect);
+
+    // For the binding's own classes: a cached prepared statement, reset and unbound.
+    sqlite3_stmt* statement(const QString& sql);
+    sqlite3* handle() const { return m_db; }
+    // Throws the engine's current error (code and message of the connection).
+    [[noreturn]] void failFromEngine(int code);
+    [[noreturn]] void fail(int number, const QString& description);
+    void exec(const QString& sql);
+
+private:
+    void requireOpen();
+    void finalizeStatements();
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    QHash<QString, sqlite3_stmt*> m_statements;
+    QList<EngineErrorEntry> m_errors;
+};
+
+// Quotes an identifier that has already been checked to be a plain name.
+QString quoteIdentifier(const QString& name);

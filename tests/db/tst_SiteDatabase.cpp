@@ -1,0 +1,189 @@
+#include "TestSupport.h"
+
+#include "db/AppSettings.h"
+#include "db/SiteDatabase.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <sys/stat.h>
+
+using namespace TestSupport;
+
+class tst_SiteDatabase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { m_sandbox = std::make_unique<SettingsSandbox>(); }
+    void newDatabase();
+    void newDatabaseRefusesExistingFile();
+    void tableExists();
+    void numbering_data();
+    void numbering();
+    void countIgnoresStrayTables();
+    void siteTableFields();
+    void setupCommand();
+    void sqlcipherShell();
+
+private:
+    std::unique_ptr<SettingsSandbox> m_sandbox;
+};
+
+void tst_SiteDatabase::newDatabase()
+{
+    TempDb t;
+    QCOMPARE(t.db().tableNames(), QStringList{"System"});
+    QCOMPARE(SiteDatabase::siteCount(t.db()), 0);
+    QCOMPARE(SiteDatabase::firstFreeSiteNumber(t.db()), 1);
+    DataControl& d = t.data();
+    d.selectTable("System");
+    const QStringList expected{"Blank", "True", "LAN", "Blank", "no", "no", "Blank", "Blank"};
+    QStringList values;
+    for (const QString& f : d.fieldNames())
+        values << d.field(f).toString();
+    QCOMPARE(d.fieldNames(), (QStringList{"Schedule", "Gridlines", "ISPChecked", "ISP", "Discon",
+                                           "Minimized", "Login", "Password"}));
+    QCOMPARE(values, expected);
+    d.moveNext();
+    QVERIFY(d.eof());
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(t.path()).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0600u);
+}
+
+void tst_SiteDatabase::newDatabaseRefusesExistingFile()
+{
+    TempDb t;
+    t.addSite(1, "one", "http://a/", true);
+    QVERIFY_THROWS_EXCEPTION(EngineError, SiteDatabase::createNewDatabase(t.path(), testPassword()));
+    t.reopen();
+    QVERIFY(SiteDatabase::TableExists(t.db(), "Site1"));
+}
+
+void tst_SiteDatabase::tableExists()
+{
+    TempDb t;
+    t.addSite(2, "two", "http://b/", true);
+    QVERIFY(SiteDatabase::TableExists(t.db(), "Site2"));
+    QVERIFY(SiteDatabase::TableExists(t.db(), "System"));
+    QVERIFY(SiteDatabase::TableExists(t.db(), ""));
+    QVERIFY(!SiteDatabase::TableExists(t.db(), "Site1"));
+    t.db().close();
+    QVERIFY(!SiteDatabase::TableExists(t.db(), "Site2"));
+}
+
+void tst_SiteDatabase::numbering_data()
+{
+    QTest::addColumn<QList<int>>("existing");
+    QTest::addColumn<QList<int>>("nextNumbers");
+    QTest::newRow("empty") << QList<int>{} << QList<int>{1, 2, 3};
+    QTest::newRow("1, 2, 3") << QList<int>{1, 2, 3} << QList<int>{4};
+    QTest::newRow("2 and 3") << QList<int>{2, 3} << QList<int>{1, 4};
+    QTest::newRow("3 and 4") << QList<int>{3, 4} << QList<int>{1, 2, 5};
+    QTest::newRow("1 and 3") << QList<int>{1, 3} << QList<int>{2, 4};
+}
+
+void tst_SiteDatabase::numbering()
+{
+    QFETCH(QList<int>, existing);
+    QFETCH(QList<int>, nextNumbers);
+    TempDb t;
+    for (int n : existing)
+        t.addSite(n, QString("site %1").arg(n), "http://x/", true);
+    for (int expected : nextNumbers) {
+        const int count = SiteDatabase::siteCount(t.db());
+        const int n = SiteDatabase::firstFreeSiteNumber(t.db());
+        QCOMPARE(n, expected);
+        t.addSite(n, "new", "http://new/", true);
+        QCOMPARE(SiteDatabase::siteCount(t.db()), count + 1);
+    }
+}
+
+void tst_SiteDatabase::countIgnoresStrayTables()
+{
+    TempDb t;
+    t.addSite(2, "two", "http://b/", true);
+    t.db().exec("CREATE TABLE Notes (x TEXT)");
+    t.db().exec("CREATE TABLE Site02 (x TEXT)");
+    QCOMPARE(t.db().tableCount(), 4);
+    QCOMPARE(SiteDatabase::siteCount(t.db()), 1);
+    QCOMPARE(SiteDatabase::siteNumbers(t.db()), QList<int>{2});
+    QCOMPARE(SiteDatabase::firstFreeSiteNumber(t.db()), 1);
+}
+
+void tst_SiteDatabase::siteTableFields()
+{
+    TempDb t;
+    t.addSite(1, "admin", "http://a/", true, false);
+    t.addSite(2, "user", "http://b/", true, true);
+    t.data().selectTable("Site1");
+    QCOMPARE(t.data().fieldNames(), (QStringList{"SiteName", "URL", "Date", "Bytes", "Checked", "Indiv"}));
+    t.data().selectTable("Site2");
+    QCOMPARE(t.data().fieldNames(),
+             (QStringList{"SiteName", "URL", "Date", "Bytes", "Login", "Pass", "Checked", "Indiv"}));
+    QCOMPARE(t.data().field("Login").toString(), QStringLiteral("login2"));
+}
+
+namespace {
+QString setupTool()
+{
+    return qEnvironmentVariable("TARVO_BUILD_DIR") + "/tarvo-setup";
+}
+} // namespace
+
+void tst_SiteDatabase::setupCommand()
+{
+    SettingsSandbox& sandbox = *m_sandbox;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Tarvo.mdb");
+    QCOMPARE(QProcess::execute(setupTool(), {file}), 0);
+    QCOMPARE(QProcess::execute(setupTool(), {file}), 1); // never overwrites
+
+    Database db;
+    db.open(file, "uid=tarvo;pwd=qmPlurex;");
+    DataControl d(db);
+    d.selectTable("System");
+    QCOMPARE(d.field("ISPChecked").toString(), QStringLiteral("LAN"));
+    QCOMPARE(SiteDatabase::siteCount(db), 0);
+
+    QCOMPARE(QProcess::execute(setupTool(), {"--installation-type", "Admin"}), 0);
+    QCOMPARE(AppSettings::installType(), QStringLiteral("Admin"));
+    QVERIFY(QFileInfo::exists(sandbox.settingsFile()));
+    QCOMPARE(QProcess::execute(setupTool(), {"--installation-type", "Root"}), 2);
+    QCOMPARE(AppSettings::installType(), QStringLiteral("Admin"));
+
+    // A configured password encrypts new files with that password.
+    sandbox.writeIni("[General]\nDatabase%20Password=other secret\n");
+    const QString second = dir.filePath("Second.mdb");
+    QCOMPARE(QProcess::execute(setupTool(), {second}), 0);
+    QVERIFY_THROWS_EXCEPTION(EngineError, db.open(second, "uid=tarvo;pwd=qmPlurex;"));
+    db.open(second, AppSettings::connectString());
+    QVERIFY(db.isOpen());
+}
+
+void tst_SiteDatabase::sqlcipherShell()
+{
+    const QString shell = QStandardPaths::findExecutable("sqlcipher");
+    if (shell.isEmpty())
+        QSKIP("the sqlcipher shell is not installed");
+    TempDb t;
+    t.addSite(1, "one", "http://a/", true);
+    t.db().close();
+    const auto run = [&](const QString& script) {
+        QProcess p;
+        p.start(shell, {t.path()});
+        p.write(script.toUtf8());
+        p.closeWriteChannel();
+        p.waitForFinished();
+        return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    };
+    const QString ok = run("PRAGMA key='qmPlurex';\nSELECT Schedule, Minimized FROM System;\nSELECT SiteName FROM Site1;\n");
+    QVERIFY2(ok.contains("Blank|no") && ok.contains("one"), qPrintable(ok));
+    const QString without = run("SELECT count(*) FROM System;\n");
+    QVERIFY2(without.contains("not a database") || without.contains("encrypted"), qPrintable(without));
+}
+
+QTEST_GUILESS_MAIN(tst_SiteDatabase)
+#include "tst_SiteDatabase.moc"

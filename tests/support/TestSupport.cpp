@@ -1,0 +1,95 @@
+#include "TestSupport.h"
+
+#include "db/AppSettings.h"
+#include "db/SiteDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace TestSupport {
+
+QString testPassword()
+{
+    return QString::fromLatin1(AppSettings::DefaultDatabasePassword);
+}
+
+SettingsSandbox::SettingsSandbox()
+{
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_dir.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path() + QStringLiteral("/home")));
+}
+
+QString SettingsSandbox::settingsFile() const
+{
+    return m_dir.path() + QStringLiteral("/Tarvo/Tarvo Cobalt Monitor.conf");
+}
+
+void SettingsSandbox::writeIni(const QString& text) const
+{
+    QDir().mkpath(m_dir.path() + QStringLiteral("/Tarvo"));
+    QFile f(settingsFile());
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+}
+
+void SettingsSandbox::setInstallType(const QString& type) const
+{
+    writeIni(type.isNull() ? QString() : QStringLiteral("[General]\nInstallation%20Type=%1\n").arg(type));
+}
+
+TempDb::TempDb()
+{
+    m_path = m_dir.filePath(QStringLiteral("Tarvo.mdb"));
+    SiteDatabase::createNewDatabase(m_path, testPassword());
+    reopen();
+}
+
+void TempDb::reopen()
+{
+    m_data.reset();
+    m_db.open(m_path, QStringLiteral("uid=tarvo;pwd=%1;").arg(testPassword()));
+    m_data = std::make_unique<DataControl>(m_db);
+    m_data->selectTable(QStringLiteral("System"));
+}
+
+void TempDb::addSite(int number, const QString& name, const QString& url, bool checked, bool withLogin,
+                     const QString& indiv)
+{
+    const QString table = SiteDatabase::siteTableName(number);
+    m_db.createTable(table, SiteDatabase::siteTableFields(withLogin));
+    m_data->selectTable(table);
+    m_data->addNew();
+    m_data->setField(QStringLiteral("SiteName"), name);
+    m_data->setField(QStringLiteral("URL"), url);
+    m_data->setField(QStringLiteral("Checked"), checked);
+    m_data->setField(QStringLiteral("Indiv"), indiv.isNull() ? QString(QLatin1String("")) : indiv);
+    if (withLogin) {
+        m_data->setField(QStringLiteral("Login"), QStringLiteral("login%1").arg(number));
+        m_data->setField(QStringLiteral("Pass"), QStringLiteral("pass%1").arg(number));
+    }
+    m_data->update();
+}
+
+void TempDb::addDay(int number, const QDate& day, double bytes)
+{
+    m_data->selectTable(SiteDatabase::siteTableName(number));
+    if (!m_data->field(QStringLiteral("Date")).isValid()) {
+        m_data->edit();
+    } else {
+        m_data->addNew();
+    }
+    m_data->setField(QStringLiteral("Date"), day);
+    m_data->setField(QStringLiteral("Bytes"), bytes);
+    m_data->update();
+}
+
+void TempDb::setSystem(const QString& field, const QString& value)
+{
+    m_data->selectTable(QStringLiteral("System"));
+    m_data->edit();
+    m_data->setField(field, value);
+    m_data->update();
+}
+
+} // namespace TestSupport

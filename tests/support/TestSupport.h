@@ -1,0 +1,53 @@
+#pragma once
+
+#include "db/DataControl.h"
+#include "db/Database.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace TestSupport {
+
+// Points the system-scope settings at a private folder. Call before anything reads settings.
+class SettingsSandbox
+{
+public:
+    SettingsSandbox();
+    QString folder() const { return m_dir.path(); }
+    QString settingsFile() const;
+    // Writes raw INI text into the system-scope settings file.
+    void writeIni(const QString& text) const;
+    void setInstallType(const QString& type) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A new site database in a temporary folder, opened.
+class TempDb
+{
+public:
+    TempDb();
+    QString path() const { return m_path; }
+    QString folder() const { return m_dir.path(); }
+    Database& db() { return m_db; }
+    DataControl& data() { return *m_data; }
+    // Adds a site table with its site record, as adding a site does.
+    void addSite(int number, const QString& name, const QString& url, bool checked, bool withLogin = false,
+                 const QString& indiv = QString());
+    void addDay(int number, const QDate& day, double bytes);
+    // Sets one field of the System record.
+    void setSystem(const QString& field, const QString& value);
+    void reopen();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    Database m_db;
+    std::unique_ptr<DataControl> m_data;
+};
+
+QString testPassword();
+
+} // namespace TestSupport

@@ -1,0 +1,56 @@
+// Makes a new installation: an empty site database, or the installation type setting.
+#include "db/AppSettings.h"
+#include "db/EngineError.h"
+#include "db/SiteDatabase.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+namespace {
+int usage(QTextStream& err)
+{
+    err << "Usage: tarvo-setup FILE\n"
+           "         makes a new, empty site database (System record, no sites) in FILE,\n"
+           "         encrypted with the configured database password.\n"
+           "       tarvo-setup --installation-type Admin|User\n"
+           "         writes the installation type into the system-scope settings file.\n";
+    return 2;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QStringList args = app.arguments().mid(1);
+
+    if (args.size() == 2 && args.at(0) == QLatin1String("--installation-type")) {
+        const QString type = args.at(1);
+        if (type != QLatin1String("Admin") && type != QLatin1String("User"))
+            return usage(err);
+        QString file;
+        if (!AppSettings::setSystemValue(QLatin1String(AppSettings::InstallationTypeKey), type, &file)) {
+            err << "tarvo-setup: could not write " << file << "\n";
+            return 1;
+        }
+        out << "Installation Type set to " << type << " in " << file << "\n";
+        return 0;
+    }
+    if (args.size() != 1 || args.at(0).startsWith(QLatin1Char('-')))
+        return usage(err);
+
+    const QString password = AppSettings::databasePassword();
+    if (password.contains(QLatin1Char(';'))) {
+        err << "tarvo-setup: the database password may not contain ';'\n";
+        return 1;
+    }
+    try {
+        SiteDatabase::createNewDatabase(args.at(0), password);
+    } catch (const EngineError& e) {
+        err << "tarvo-setup: " << e.description() << "\n";
+        return 1;
+    }
+    out << "Created " << args.at(0) << "\n";
+    return 0;
+}
