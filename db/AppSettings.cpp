@@ -8,7 +8,8 @@ namespace AppSettings {
 namespace {
 QString registryKey()
 {
-    return QStringLiteral("software\\%1\\%2").arg(QLatin1String(Organisation), QLatin1String(Application));
+    return QStringLiteral("software\\%1\\%2")
+        .arg(QLatin1String(Organisation), QLatin1String(Application));
 }
 } // namespace
 
@@ -21,14 +22,16 @@ QString installType()
 
 QVariant value(const QString& key, const QVariant& defaultValue)
 {
-    const QSettings settings(QSettings::NativeFormat, QSettings::SystemScope, QLatin1String(Organisation),
-                             QLatin1String(Application));
+    const QSettings settings(QSettings::NativeFormat, QSettings::SystemScope,
+                             QLatin1String(Organisation), QLatin1String(Application));
     return settings.value(key, defaultValue);
 }
 
 QString databasePassword()
 {
-    const QString pwd = value(QLatin1String(DatabasePasswordKey), QLatin1String(DefaultDatabasePassword)).toString();
+    const QString pwd =
+        value(QLatin1String(DatabasePasswordKey), QLatin1String(DefaultDatabasePassword))
+            .toString();
     return pwd.isEmpty() ? QString::fromLatin1(DefaultDatabasePassword) : pwd;
 }
 

@@ -95,7 +95,8 @@ void DataControl::ensureTable()
 void DataControl::selectTable(const QString& table)
 {
     if (!Database::isValidTableName(table))
-        fail(EngineErrors::InvalidName, QStringLiteral("'%1' is not a valid table name.").arg(table));
+        fail(EngineErrors::InvalidName,
+             QStringLiteral("'%1' is not a valid table name.").arg(table));
     m_db.findTable(table);
     m_table = table;
     m_selected = false;
@@ -109,13 +110,16 @@ void DataControl::selectTable(const QString& table)
 
 void DataControl::loadColumns()
 {
-    sqlite3_stmt* st = m_db.statement(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(m_table)));
+    sqlite3_stmt* st =
+        m_db.statement(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(m_table)));
     m_columns.clear();
     m_types.clear();
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-        const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))).toUpper();
+        const QString name =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        const QString type =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))).toUpper();
         m_columns << name;
         if (type == QLatin1String("REAL"))
             m_types << FieldType::Double;
@@ -189,7 +193,8 @@ QVariant DataControl::field(const QString& name) const
     const_cast<DataControl*>(this)->ensureTable();
     const int i = columnIndex(name);
     if (i < 0)
-        fail(EngineErrors::ItemNotFound, QStringLiteral("Item '%1' not found in this collection.").arg(name));
+        fail(EngineErrors::ItemNotFound,
+             QStringLiteral("Item '%1' not found in this collection.").arg(name));
     if (!m_current.valid)
         fail(EngineErrors::NoCurrentRecord, QStringLiteral("No current record."));
     return fromStored(i, m_current.values.value(i));
@@ -240,8 +245,9 @@ QVariant DataControl::toStored(int column, const QVariant& value) const
     }
     case FieldType::Double: {
         bool ok = false;
-        const double d = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
-                                                              : value.toDouble(&ok);
+        const double d = value.typeId() == QMetaType::QString
+                             ? value.toString().trimmed().toDouble(&ok)
+                             : value.toDouble(&ok);
         if (!ok || !std::isfinite(d))
             conversionError();
         return QVariant(d);
@@ -287,7 +293,8 @@ void DataControl::setField(const QString& name, const QVariant& value)
         fail(3020, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     const int i = columnIndex(name);
     if (i < 0)
-        fail(EngineErrors::ItemNotFound, QStringLiteral("Item '%1' not found in this collection.").arg(name));
+        fail(EngineErrors::ItemNotFound,
+             QStringLiteral("Item '%1' not found in this collection.").arg(name));
     m_pending.insert(i, toStored(i, value));
 }
 
@@ -336,7 +343,8 @@ void DataControl::update()
         m_current = fetch(QStringLiteral("WHERE rowid = ?1"), m_current.rowid);
     } else if (!m_current.valid) {
         // A record added to an empty table becomes the current one.
-        m_current = fetch(QStringLiteral("WHERE rowid = ?1"), qint64(sqlite3_last_insert_rowid(m_db.handle())));
+        m_current = fetch(QStringLiteral("WHERE rowid = ?1"),
+                          qint64(sqlite3_last_insert_rowid(m_db.handle())));
     }
 }
 
@@ -351,7 +359,8 @@ void DataControl::findFirst(const QString& criteria)
              QStringLiteral("Syntax error in date in query expression '%1'.").arg(criteria));
     const int dateColumn = columnIndex(QStringLiteral("Date"));
     if (dateColumn < 0)
-        fail(EngineErrors::ItemNotFound, QStringLiteral("Item 'Date' not found in this collection."));
+        fail(EngineErrors::ItemNotFound,
+             QStringLiteral("Item 'Date' not found in this collection."));
     const Row found = fetch(QStringLiteral("WHERE \"Date\" = ?1 ORDER BY rowid LIMIT 1"),
                             day.toString(Qt::ISODate));
     m_noMatch = !found.valid;

@@ -89,7 +89,8 @@ void Database::open(const QString& path, const QString& connect)
     const QByteArray file = QFile::encodeName(path);
     int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
-        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString msg =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);
         fail(rc, QStringLiteral("%1: %2").arg(msg, path));
     }
@@ -156,7 +157,8 @@ void Database::fail(int number, const QString& description)
 
 void Database::failFromEngine(int code)
 {
-    const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(code));
+    const QString msg =
+        m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(code));
     fail(code, msg);
 }
 
@@ -173,8 +175,7 @@ sqlite3_stmt* Database::statement(const QString& sql)
         finalizeStatements();
     sqlite3_stmt* st = nullptr;
     const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(m_db, text.constData(), text.size(),
-                                      &st, nullptr);
+    const int rc = sqlite3_prepare_v2(m_db, text.constData(), text.size(), &st, nullptr);
     if (rc != SQLITE_OK)
         failFromEngine(rc);
     m_statements.insert(sql, st);
@@ -214,8 +215,8 @@ int Database::tableCount()
 
 void Database::findTable(const QString& name)
 {
-    sqlite3_stmt* st = statement(
-        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1"));
+    sqlite3_stmt* st =
+        statement(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1"));
     const QByteArray n = name.toUtf8();
     sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(st);
@@ -231,14 +232,16 @@ void Database::createTable(const QString& name, const QList<FieldDef>& fields)
 {
     requireOpen();
     if (!isValidTableName(name))
-        fail(EngineErrors::InvalidName, QStringLiteral("'%1' is not a valid table name.").arg(name));
+        fail(EngineErrors::InvalidName,
+             QStringLiteral("'%1' is not a valid table name.").arg(name));
     if (fields.isEmpty())
         fail(EngineErrors::InvalidName, QStringLiteral("Table '%1' has no fields.").arg(name));
     QStringList columns;
     bool hasDate = false;
     for (const FieldDef& f : fields) {
         if (!fieldNamePattern().match(f.name).hasMatch())
-            fail(EngineErrors::InvalidName, QStringLiteral("'%1' is not a valid field name.").arg(f.name));
+            fail(EngineErrors::InvalidName,
+                 QStringLiteral("'%1' is not a valid field name.").arg(f.name));
         columns << columnDefinition(f);
         hasDate = hasDate || f.type == FieldType::Date;
     }

@@ -3,7 +3,8 @@
 namespace {
 std::string firstText(const QList<EngineErrorEntry>& errors)
 {
-    return errors.isEmpty() ? std::string("engine error") : errors.first().description.toStdString();
+    return errors.isEmpty() ? std::string("engine error")
+                            : errors.first().description.toStdString();
 }
 } // namespace
 

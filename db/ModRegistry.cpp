@@ -26,15 +26,19 @@ void setErrorReporter(ErrorReporter r)
 QVariant RegistryGetKeyValue(Hive hive, const QString& keyPath, const QString& valueName)
 {
     const QStringList parts = keyPath.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-    if (parts.size() != 3 || parts.at(0).compare(QLatin1String("software"), Qt::CaseInsensitive) != 0)
+    if (parts.size() != 3 ||
+        parts.at(0).compare(QLatin1String("software"), Qt::CaseInsensitive) != 0)
         return QVariant();
     const QSettings settings(QSettings::NativeFormat,
-                             hive == HKEY_LOCAL_MACHINE ? QSettings::SystemScope : QSettings::UserScope,
+                             hive == HKEY_LOCAL_MACHINE ? QSettings::SystemScope
+                                                        : QSettings::UserScope,
                              parts.at(1), parts.at(2));
     if (settings.status() != QSettings::NoError) {
-        report(int(settings.status()), settings.status() == QSettings::AccessError
-                                           ? QStringLiteral("The settings file %1 could not be read.").arg(settings.fileName())
-                                           : QStringLiteral("The settings file %1 is malformed.").arg(settings.fileName()));
+        report(
+            int(settings.status()),
+            settings.status() == QSettings::AccessError
+                ? QStringLiteral("The settings file %1 could not be read.").arg(settings.fileName())
+                : QStringLiteral("The settings file %1 is malformed.").arg(settings.fileName()));
         return QVariant();
     }
     const QVariant v = settings.value(valueName);

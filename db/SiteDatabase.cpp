@@ -37,8 +37,8 @@ QList<FieldDef> siteTableFields(bool withLogin)
 QList<FieldDef> systemTableFields()
 {
     QList<FieldDef> fields;
-    for (const char* name : {"Schedule", "Gridlines", "ISPChecked", "ISP", "Discon", "Minimized",
-                             "Login", "Password"})
+    for (const char* name :
+         {"Schedule", "Gridlines", "ISPChecked", "ISP", "Discon", "Minimized", "Login", "Password"})
         fields << FieldDef{QString::fromLatin1(name), FieldType::Text, 0, true};
     return fields;
 }
@@ -87,7 +87,8 @@ void createNewDatabase(const QString& path, const QString& password)
     const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         throw EngineError(EngineErrors::FileStep,
-                          QStringLiteral("Cannot create '%1': %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+                          QStringLiteral("Cannot create '%1': %2")
+                              .arg(path, QString::fromLocal8Bit(strerror(errno))));
     ::close(fd);
 
     try {
@@ -102,10 +103,12 @@ void createNewDatabase(const QString& path, const QString& password)
         QStringList columns;
         for (const FieldDef& f : systemTableFields())
             columns << quoteIdentifier(f.name) + QStringLiteral(" TEXT");
-        const QByteArray sql = QStringLiteral(
-            "BEGIN; CREATE TABLE \"System\" (%1); "
-            "INSERT INTO \"System\" VALUES ('Blank', 'True', 'LAN', 'Blank', 'no', 'no', 'Blank', 'Blank'); "
-            "COMMIT;").arg(columns.join(", ")).toUtf8();
+        const QByteArray sql = QStringLiteral("BEGIN; CREATE TABLE \"System\" (%1); "
+                                              "INSERT INTO \"System\" VALUES ('Blank', 'True', "
+                                              "'LAN', 'Blank', 'no', 'no', 'Blank', 'Blank'); "
+                                              "COMMIT;")
+                                   .arg(columns.join(", "))
+                                   .toUtf8();
         char* err = nullptr;
         const int rc = sqlite3_exec(raw, sql.constData(), nullptr, nullptr, &err);
         const QString msg = err ? QString::fromUtf8(err) : QString();

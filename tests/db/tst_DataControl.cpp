@@ -48,7 +48,8 @@ void tst_DataControl::recordsInOrderAdded()
     TempDb t;
     t.addSite(1, "one", "http://a/", true);
     // Dates added out of calendar order must come back in the order added.
-    const QList<QDate> days{QDate(2001, 7, 5), QDate(2001, 7, 3), QDate(2001, 7, 9), QDate(2001, 7, 4)};
+    const QList<QDate> days{QDate(2001, 7, 5), QDate(2001, 7, 3), QDate(2001, 7, 9),
+                            QDate(2001, 7, 4)};
     for (const QDate& d : days)
         t.addDay(1, d, d.day() * 100.0);
     DataControl& data = t.data();
@@ -244,7 +245,8 @@ void tst_DataControl::invalidTableNames()
     } catch (const EngineError& e) {
         QCOMPARE(e.number(), EngineErrors::InvalidName);
     }
-    QVERIFY_THROWS_EXCEPTION(EngineError, t.db().createTable(name, SiteDatabase::siteTableFields(false)));
+    QVERIFY_THROWS_EXCEPTION(EngineError,
+                             t.db().createTable(name, SiteDatabase::siteTableFields(false)));
     QVERIFY(SiteDatabase::TableExists(t.db(), "System"));
 }
 

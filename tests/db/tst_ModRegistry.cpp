@@ -26,21 +26,25 @@ private:
 void tst_ModRegistry::initTestCase()
 {
     m_sandbox = std::make_unique<SettingsSandbox>();
-    ModRegistry::setErrorReporter([this](const QString& text, const QString& title) {
-        m_reported << title + ": " + text;
-    });
+    ModRegistry::setErrorReporter(
+        [this](const QString& text, const QString& title) { m_reported << title + ": " + text; });
 }
 
 void tst_ModRegistry::values_data()
 {
     QTest::addColumn<QString>("ini");
     QTest::addColumn<QVariant>("expected");
-    QTest::newRow("string") << "[General]\nInstallation%20Type=Admin\n" << QVariant(QString("Admin"));
-    QTest::newRow("quoted string") << "[General]\nInstallation%20Type=\"User\"\n" << QVariant(QString("User"));
-    QTest::newRow("cut at NUL") << "[General]\nInstallation%20Type=Admin\\0rest\n" << QVariant(QString("Admin"));
-    QTest::newRow("number") << "[General]\nInstallation%20Type=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n"
-                            << QVariant(qint32(5));
-    QTest::newRow("bytes") << "[General]\nInstallation%20Type=@ByteArray(ab)\n" << QVariant(QByteArray("ab"));
+    QTest::newRow("string") << "[General]\nInstallation%20Type=Admin\n"
+                            << QVariant(QString("Admin"));
+    QTest::newRow("quoted string") << "[General]\nInstallation%20Type=\"User\"\n"
+                                   << QVariant(QString("User"));
+    QTest::newRow("cut at NUL") << "[General]\nInstallation%20Type=Admin\\0rest\n"
+                                << QVariant(QString("Admin"));
+    QTest::newRow("number")
+        << "[General]\nInstallation%20Type=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n"
+        << QVariant(qint32(5));
+    QTest::newRow("bytes") << "[General]\nInstallation%20Type=@ByteArray(ab)\n"
+                           << QVariant(QByteArray("ab"));
     QTest::newRow("list gives empty") << "[General]\nInstallation%20Type=a, b\n" << QVariant();
     QTest::newRow("missing value") << "[General]\nOther=1\n" << QVariant();
     QTest::newRow("missing file") << QString() << QVariant();
@@ -64,10 +68,12 @@ void tst_ModRegistry::values()
 void tst_ModRegistry::unknownKeyPath()
 {
     m_sandbox->writeIni("[General]\nInstallation%20Type=Admin\n");
-    QVERIFY(!ModRegistry::RegistryGetKeyValue(ModRegistry::HKEY_LOCAL_MACHINE, "software\\Other\\Program",
-                                              "Installation Type")
+    QVERIFY(!ModRegistry::RegistryGetKeyValue(ModRegistry::HKEY_LOCAL_MACHINE,
+                                              "software\\Other\\Program", "Installation Type")
                  .isValid());
-    QVERIFY(!ModRegistry::RegistryGetKeyValue(ModRegistry::HKEY_LOCAL_MACHINE, "hardware\\Tarvo", "x").isValid());
+    QVERIFY(
+        !ModRegistry::RegistryGetKeyValue(ModRegistry::HKEY_LOCAL_MACHINE, "hardware\\Tarvo", "x")
+             .isValid());
 }
 
 void tst_ModRegistry::installTypeAndPassword()

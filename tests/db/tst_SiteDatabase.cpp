@@ -44,7 +44,7 @@ void tst_SiteDatabase::newDatabase()
     for (const QString& f : d.fieldNames())
         values << d.field(f).toString();
     QCOMPARE(d.fieldNames(), (QStringList{"Schedule", "Gridlines", "ISPChecked", "ISP", "Discon",
-                                           "Minimized", "Login", "Password"}));
+                                          "Minimized", "Login", "Password"}));
     QCOMPARE(values, expected);
     d.moveNext();
     QVERIFY(d.eof());
@@ -57,7 +57,8 @@ void tst_SiteDatabase::newDatabaseRefusesExistingFile()
 {
     TempDb t;
     t.addSite(1, "one", "http://a/", true);
-    QVERIFY_THROWS_EXCEPTION(EngineError, SiteDatabase::createNewDatabase(t.path(), testPassword()));
+    QVERIFY_THROWS_EXCEPTION(EngineError,
+                             SiteDatabase::createNewDatabase(t.path(), testPassword()));
     t.reopen();
     QVERIFY(SiteDatabase::TableExists(t.db(), "Site1"));
 }
@@ -119,10 +120,11 @@ void tst_SiteDatabase::siteTableFields()
     t.addSite(1, "admin", "http://a/", true, false);
     t.addSite(2, "user", "http://b/", true, true);
     t.data().selectTable("Site1");
-    QCOMPARE(t.data().fieldNames(), (QStringList{"SiteName", "URL", "Date", "Bytes", "Checked", "Indiv"}));
-    t.data().selectTable("Site2");
     QCOMPARE(t.data().fieldNames(),
-             (QStringList{"SiteName", "URL", "Date", "Bytes", "Login", "Pass", "Checked", "Indiv"}));
+             (QStringList{"SiteName", "URL", "Date", "Bytes", "Checked", "Indiv"}));
+    t.data().selectTable("Site2");
+    QCOMPARE(t.data().fieldNames(), (QStringList{"SiteName", "URL", "Date", "Bytes", "Login",
+                                                 "Pass", "Checked", "Indiv"}));
     QCOMPARE(t.data().field("Login").toString(), QStringLiteral("login2"));
 }
 
@@ -179,10 +181,12 @@ void tst_SiteDatabase::sqlcipherShell()
         p.waitForFinished();
         return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
     };
-    const QString ok = run("PRAGMA key='qmPlurex';\nSELECT Schedule, Minimized FROM System;\nSELECT SiteName FROM Site1;\n");
+    const QString ok = run("PRAGMA key='qmPlurex';\nSELECT Schedule, Minimized FROM "
+                           "System;\nSELECT SiteName FROM Site1;\n");
     QVERIFY2(ok.contains("Blank|no") && ok.contains("one"), qPrintable(ok));
     const QString without = run("SELECT count(*) FROM System;\n");
-    QVERIFY2(without.contains("not a database") || without.contains("encrypted"), qPrintable(without));
+    QVERIFY2(without.contains("not a database") || without.contains("encrypted"),
+             qPrintable(without));
 }
 
 QTEST_GUILESS_MAIN(tst_SiteDatabase)

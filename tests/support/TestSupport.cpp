@@ -35,7 +35,8 @@ void SettingsSandbox::writeIni(const QString& text) const
 
 void SettingsSandbox::setInstallType(const QString& type) const
 {
-    writeIni(type.isNull() ? QString() : QStringLiteral("[General]\nInstallation%20Type=%1\n").arg(type));
+    writeIni(type.isNull() ? QString()
+                           : QStringLiteral("[General]\nInstallation%20Type=%1\n").arg(type));
 }
 
 TempDb::TempDb()
@@ -53,8 +54,8 @@ void TempDb::reopen()
     m_data->selectTable(QStringLiteral("System"));
 }
 
-void TempDb::addSite(int number, const QString& name, const QString& url, bool checked, bool withLogin,
-                     const QString& indiv)
+void TempDb::addSite(int number, const QString& name, const QString& url, bool checked,
+                     bool withLogin, const QString& indiv)
 {
     const QString table = SiteDatabase::siteTableName(number);
     m_db.createTable(table, SiteDatabase::siteTableFields(withLogin));

@@ -34,8 +34,8 @@ public:
     Database& db() { return m_db; }
     DataControl& data() { return *m_data; }
     // Adds a site table with its site record, as adding a site does.
-    void addSite(int number, const QString& name, const QString& url, bool checked, bool withLogin = false,
-                 const QString& indiv = QString());
+    void addSite(int number, const QString& name, const QString& url, bool checked,
+                 bool withLogin = false, const QString& indiv = QString());
     void addDay(int number, const QDate& day, double bytes);
     // Sets one field of the System record.
     void setSystem(const QString& field, const QString& value);

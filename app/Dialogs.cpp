@@ -1,0 +1,66 @@
+#include "app/Dialogs.h"
+
+#include <QInputDialog>
+#include <QQueue>
+
+namespace Dialogs {
+namespace {
+struct State
+{
+    QQueue<QMessageBox::StandardButton> answers;
+    QQueue<QString> inputs;
+    QStringList asked;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+} // namespace
+
+QMessageBox::StandardButton message(QWidget* parent, const QString& text, const QString& title,
+                                    QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton)
+{
+    state().asked << title + QLatin1Char('|') + text;
+    if (!state().answers.isEmpty())
+        return state().answers.dequeue();
+    QMessageBox box(icon, title, text, buttons, parent);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+QString input(QWidget* parent, const QString& prompt, const QString& title)
+{
+    state().asked << title + QLatin1Char('|') + prompt;
+    if (!state().inputs.isEmpty())
+        return state().inputs.dequeue();
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, QString(), &ok);
+    return ok ? text : QString();
+}
+
+void queueAnswer(QMessageBox::StandardButton answer)
+{
+    state().answers.enqueue(answer);
+}
+
+void queueInput(const QString& text)
+{
+    state().inputs.enqueue(text);
+}
+
+QStringList asked()
+{
+    return state().asked;
+}
+
+void clear()
+{
+    state() = State();
+}
+
+} // namespace Dialogs

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Every message box and input box of the program passes through here, so that a test can
+// give the next answer before the box would appear.
+namespace Dialogs {
+
+QMessageBox::StandardButton
+message(QWidget* parent, const QString& text, const QString& title, QMessageBox::Icon icon,
+        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+// The text typed, or the empty text when cancelled.
+QString input(QWidget* parent, const QString& prompt, const QString& title);
+
+// For tests: queued answers are taken one by one instead of showing a box. Every box asked
+// for, answered or shown, is recorded as "title|text".
+void queueAnswer(QMessageBox::StandardButton answer);
+void queueInput(const QString& text);
+QStringList asked();
+void clear();
+
+} // namespace Dialogs

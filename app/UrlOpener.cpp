@@ -1,0 +1,41 @@
+#include "app/UrlOpener.h"
+
+#include <QDesktopServices>
+
+namespace UrlOpener {
+namespace {
+std::function<void(const QUrl&)>& handler()
+{
+    static std::function<void(const QUrl&)> h;
+    return h;
+}
+} // namespace
+
+bool isAllowed(const QUrl& url)
+{
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("mailto"))
+        return !url.path().isEmpty();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+bool open(const QUrl& url)
+{
+    if (!isAllowed(url))
+        return false;
+    if (handler()) {
+        handler()(url);
+        return true;
+    }
+    return QDesktopServices::openUrl(url);
+}
+
+void setHandler(std::function<void(const QUrl&)> h)
+{
+    handler() = std::move(h);
+}
+
+} // namespace UrlOpener

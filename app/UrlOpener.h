@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QUrl>
+#include <functional>
+
+// The one way the program opens an address: http, https and mailto only, through the
+// desktop's own handler, never through a shell or a command line.
+namespace UrlOpener {
+
+// False, and nothing opened, for any other scheme or a malformed address.
+bool open(const QUrl& url);
+bool isAllowed(const QUrl& url);
+
+// For tests: receives the addresses instead of the desktop.
+void setHandler(std::function<void(const QUrl&)> handler);
+
+} // namespace UrlOpener
