@@ -1,9 +1,26 @@
 #include "app/TarvoApplication.h"
 
+#include "app/Dialogs.h"
+#include "app/frmMain.h"
+#include "db/ModRegistry.h"
+
 #include <QApplication>
 
 int runTarvo(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Tarvo Cobalt Monitor"));
+    QApplication::setOrganizationName(QStringLiteral("Tarvo"));
+    QApplication::setApplicationVersion(QStringLiteral(TARVO_VERSION));
+    // The window may live in the tray with no window shown; only Exit ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    ModRegistry::setErrorReporter([](const QString& text, const QString& title) {
+        Dialogs::message(nullptr, text, title, QMessageBox::NoIcon);
+    });
+
+    frmMain window;
+    if (!window.startUp())
+        return 1;
+    window.showAfterStartUp();
+    return app.exec();
 }

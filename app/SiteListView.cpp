@@ -1,0 +1,186 @@
+#include "app/SiteListView.h"
+
+#include "app/ImageList.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+// The check state the program last knew, to tell the user's changes from other edits.
+constexpr int KnownCheckRole = Qt::UserRole + 1;
+constexpr int TagRole = Qt::UserRole;
+// The image numbers and the dimmed flag, kept beside the pictures they stand for.
+constexpr int ImageRole = Qt::UserRole + 2;
+} // namespace
+
+SiteListView::SiteListView(QWidget* parent) : QTreeWidget(parent)
+{
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setAllColumnsShowFocus(true);
+    setIconSize(QSize(16, 16));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    header()->setSectionsMovable(false);
+    connect(this, &QTreeWidget::itemChanged, this, &SiteListView::onItemChanged);
+    connect(this, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { emit itemClick(item); });
+    // Keyboard users select a row with the arrows; that counts as a click on it.
+    connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item)
+            emit itemClick(item);
+    });
+}
+
+void SiteListView::addColumns()
+{
+    const QStringList names{QStringLiteral("SiteName"), QStringLiteral("URL"),
+                            QStringLiteral("Status"), QStringLiteral("Transferred")};
+    const int images[] = {ImageList::HeaderSiteName, ImageList::HeaderUrl, ImageList::HeaderStatus,
+                          ImageList::HeaderTransferred};
+    setColumnCount(names.size());
+    auto* header = new QTreeWidgetItem(names);
+    for (int i = 0; i < names.size(); ++i)
+        header->setIcon(i, ImageList::icon(images[i]));
+    setHeaderItem(header);
+    const int quarter = (width() - 2 * frameWidth()) / 4;
+    for (int i = 0; i < names.size(); ++i)
+        setColumnWidth(i, quarter);
+}
+
+QTreeWidgetItem* SiteListView::addRow(const QString& name, const QString& url, const QString& tag)
+{
+    auto* item = new QTreeWidgetItem;
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setText(ColName, name);
+    item->setText(ColUrl, url);
+    item->setText(ColStatus, QStringLiteral("Idle ..."));
+    item->setData(ColName, TagRole, tag);
+    item->setData(ColName, KnownCheckRole, false);
+    item->setCheckState(ColName, Qt::Unchecked);
+    setSmallIcon(item, ImageList::SiteChecked);
+    setStatusIcon(item, ImageList::StatusIdle);
+    const QSignalBlocker block(this);
+    addTopLevelItem(item);
+    return item;
+}
+
+QTreeWidgetItem* SiteListView::row(int position) const
+{
+    return topLevelItem(position - 1);
+}
+
+int SiteListView::position(QTreeWidgetItem* item) const
+{
+    return indexOfTopLevelItem(item) + 1;
+}
+
+QString SiteListView::tag(const QTreeWidgetItem* item)
+{
+    return item ? item->data(ColName, TagRole).toString() : QString();
+}
+
+bool SiteListView::isChecked(const QTreeWidgetItem* item)
+{
+    return item && item->checkState(ColName) == Qt::Checked;
+}
+
+void SiteListView::setChecked(QTreeWidgetItem* item, bool checked)
+{
+    item->setData(ColName, KnownCheckRole, checked);
+    item->setCheckState(ColName, checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void SiteListView::applyLook(QTreeWidgetItem* item, bool checked)
+{
+    setSmallIcon(item, checked ? ImageList::SiteChecked : ImageList::SiteUnchecked);
+    setStatusIcon(item, checked ? ImageList::StatusIdle : ImageList::StatusUnchecked);
+    setDimmed(item, !checked);
+}
+
+void SiteListView::setSmallIcon(QTreeWidgetItem* item, int image)
+{
+    item->setIcon(ColName, ImageList::icon(image));
+    item->setData(ColName, ImageRole, image);
+}
+
+void SiteListView::setStatusIcon(QTreeWidgetItem* item, int image)
+{
+    item->setIcon(ColStatus, ImageList::icon(image));
+    item->setData(ColStatus, ImageRole, image);
+}
+
+void SiteListView::setDimmed(QTreeWidgetItem* item, bool dimmed)
+{
+    const QBrush brush = dimmed ? palette().brush(QPalette::Disabled, QPalette::Text) : QBrush();
+    for (int c = 0; c < columnCount(); ++c)
+        item->setForeground(c, brush);
+    item->setData(ColUrl, ImageRole, dimmed);
+}
+
+void SiteListView::setBold(QTreeWidgetItem* item, bool bold)
+{
+    QFont f = font();
+    f.setBold(bold);
+    for (int c = 0; c < columnCount(); ++c)
+        item->setFont(c, f);
+}
+
+int SiteListView::smallIcon(const QTreeWidgetItem* item)
+{
+    return item->data(ColName, ImageRole).toInt();
+}
+
+int SiteListView::statusIcon(const QTreeWidgetItem* item)
+{
+    return item->data(ColStatus, ImageRole).toInt();
+}
+
+bool SiteListView::isDimmed(const QTreeWidgetItem* item)
+{
+    return item->data(ColUrl, ImageRole).toBool();
+}
+
+void SiteListView::setGridLines(bool on)
+{
+    m_grid = on;
+    viewport()->update();
+}
+
+void SiteListView::onItemChanged(QTreeWidgetItem* item, int column)
+{
+    if (column != ColName)
+        return;
+    const bool checked = isChecked(item);
+    if (item->data(ColName, KnownCheckRole).toBool() == checked)
+        return;
+    item->setData(ColName, KnownCheckRole, checked);
+    emit itemCheck(item);
+}
+
+void SiteListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTreeWidget::mouseReleaseEvent(event);
+    const QPointF p = event->position();
+    emit mouseUp(event->button(), event->modifiers(), float(p.x()), float(p.y()));
+}
+
+void SiteListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                           const QModelIndex& index) const
+{
+    QTreeWidget::drawRow(painter, option, index);
+    if (!m_grid)
+        return;
+    painter->save();
+    painter->setPen(palette().color(QPalette::Mid));
+    const QRect r = option.rect;
+    painter->drawLine(r.bottomLeft(), r.bottomRight());
+    int x = r.left() - header()->offset();
+    for (int c = 0; c < columnCount(); ++c) {
+        x += columnWidth(c);
+        painter->drawLine(x - 1, r.top(), x - 1, r.bottom());
+    }
+    painter->restore();
+}

@@ -1,0 +1,633 @@
+#include "app/frmMain.h"
+
+#include "app/Clock.h"
+#include "app/Dialogs.h"
+#include "app/ImageList.h"
+#include "app/SiteListView.h"
+#include "app/TempFolder.h"
+#include "app/Twips.h"
+#include "app/UrlOpener.h"
+#include "app/frmPopulate.h"
+#include "app/modTarvo.h"
+#include "collect/SetBytes.h"
+#include "collect/Totals.h"
+#include "db/AppSettings.h"
+#include "db/SiteDatabase.h"
+#include "tray/clsSysTray.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDir>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidgetItem>
+
+namespace {
+const char* TrayTip = "Tarvo Cobalt Server Monitor";
+const char* MakerWebsite = "http://www.tarvo.example/";
+
+QString mainTitle()
+{
+    return QStringLiteral(" Tarvo Cobalt RaQ Server Data Transfer Monitor v%1.%2.%3")
+        .arg(TARVO_VERSION_MAJOR)
+        .arg(TARVO_VERSION_MINOR)
+        .arg(TARVO_VERSION_PATCH);
+}
+
+QFont boldened(QFont f)
+{
+    f.setBold(true);
+    return f;
+}
+
+// A button with its picture above the caption.
+QToolButton* pictureButton(QWidget* parent, const char* name, const QString& caption,
+                           const QIcon& icon, const QRect& place, bool bold)
+{
+    auto* b = new QToolButton(parent);
+    b->setText(caption);
+    b->setIcon(icon);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setFocusPolicy(Qt::StrongFocus);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(place);
+    b->setIconSize(QSize(24, 24));
+    if (bold)
+        b->setFont(boldened(b->font()));
+    return b;
+}
+
+QLineEdit* timeBox(QWidget* parent, const char* name, const QString& text, int left, int top)
+{
+    auto* box = new QLineEdit(text, parent);
+    box->setObjectName(QLatin1String(name));
+    box->setAccessibleName(QLatin1String(name));
+    box->setGeometry(twipsRect(left, top, 375, 285));
+    box->setMaxLength(2);
+    box->setAlignment(Qt::AlignCenter);
+    box->setTextMargins(0, 0, 0, 0);
+    return box;
+}
+} // namespace
+
+frmMain::frmMain(const QString& folder, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_folder(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder), m_data(m_db)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Tarvo Cobalt Server Data Transfer Monitor"));
+    setWindowIcon(ImageList::icon(ImageList::SiteChecked));
+    // The layout is measured for a small dialog font.
+    QFont small = font();
+    small.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), small.family()});
+    small.setPointSizeF(8);
+    setFont(small);
+    buildControls();
+    buildMenus();
+}
+
+frmMain::~frmMain()
+{
+    if (m_sysTray)
+        m_sysTray->RemoveFromSysTray();
+}
+
+QString frmMain::databasePath() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("Tarvo.mdb"));
+}
+
+void frmMain::buildControls()
+{
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("centralArea"));
+    setCentralWidget(central);
+    setFixedSize(twips(7845), twips(6390));
+
+    Frame1 = new QGroupBox(QStringLiteral(" Site List "), central);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(twipsRect(0, 0, 7815, 4095));
+
+    ListView1 = new SiteListView(Frame1);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setAccessibleName(QStringLiteral("Site list"));
+    ListView1->setGeometry(twipsRect(120, 240, 7575, 3375));
+
+    chkGrid = new QCheckBox(QStringLiteral("Gridlines ON/OFF"), Frame1);
+    chkGrid->setObjectName(QStringLiteral("chkGrid"));
+    chkGrid->setGeometry(twipsRect(120, 3720, 1695, 255));
+
+    lblSites = new QLabel(QStringLiteral("(0 Sites)"), Frame1);
+    lblSites->setObjectName(QStringLiteral("lblSites"));
+    lblSites->setGeometry(twipsRect(1800, 3720, 975, 255));
+    lblSites->setAlignment(Qt::AlignCenter);
+
+    lblToday = new QLabel(QStringLiteral("N/A"), Frame1);
+    lblToday->setObjectName(QStringLiteral("lblToday"));
+    lblToday->setGeometry(twipsRect(2880, 3720, 975, 255));
+    lblToday->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblToday->setFont(boldened(lblToday->font()));
+
+    Label4 = new QLabel(QStringLiteral("Total Yesterday"), Frame1);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->setGeometry(twipsRect(3960, 3720, 1455, 255));
+    Label4->setIndent(4);
+
+    lblTotal = new QLabel(QStringLiteral("N/A"), Frame1);
+    lblTotal->setObjectName(QStringLiteral("lblTotal"));
+    lblTotal->setGeometry(twipsRect(5160, 3720, 1215, 255));
+    lblTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblTotal->setFont(boldened(lblTotal->font()));
+
+    lbltot = new QLabel(QStringLiteral("Total This Month"), Frame1);
+    lbltot->setObjectName(QStringLiteral("lbltot"));
+    lbltot->setGeometry(twipsRect(6480, 3720, 1215, 255));
+    lbltot->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lbltot->setToolTip(QStringLiteral(
+        "Check the sites you want data from and click this to re-calculate those sites."));
+    lbltot->setCursor(Qt::PointingHandCursor);
+    lbltot->setFocusPolicy(Qt::TabFocus);
+    lbltot->installEventFilter(this);
+
+    Frame4 = new QGroupBox(QStringLiteral("History"), central);
+    Frame4->setObjectName(QStringLiteral("Frame4"));
+    Frame4->setGeometry(twipsRect(60, 4200, 2055, 975));
+    cmdCalendar = new QRadioButton(QStringLiteral("&Calendar"), Frame4);
+    cmdCalendar->setObjectName(QStringLiteral("cmdCalendar"));
+    cmdCalendar->move(twips(480), twips(340) - 4);
+    cmdGraph = new QRadioButton(QStringLiteral("&Graph"), Frame4);
+    cmdGraph->setObjectName(QStringLiteral("cmdGraph"));
+    cmdGraph->move(twips(480), twips(650) - 4);
+
+    Frame2 = new QGroupBox(QStringLiteral("Scheduler"), central);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    Frame2->setGeometry(twipsRect(2160, 4200, 5655, 975));
+    Frame3 = new QGroupBox(Frame2);
+    Frame3->setObjectName(QStringLiteral("Frame3"));
+    Frame3->setGeometry(twipsRect(120, 160, 3855, 735));
+    Label1 =
+        new QLabel(QStringLiteral("Enter the time you want to check every day/night:"), Frame3);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->move(twips(120), twips(120) - 4);
+    chkDial = new QCheckBox(QStringLiteral("Auto-Dial if not connected"), Frame3);
+    chkDial->setObjectName(QStringLiteral("chkDial"));
+    chkDial->move(twips(120), twips(380));
+    chkDial->setToolTip(
+        QStringLiteral("Uncheck this if you are on a permanent connection. i.e Cable, DSL"));
+    txtTime = timeBox(Frame3, "txtTime", QStringLiteral("2"), 2400, 360);
+    Label2 = new QLabel(QStringLiteral(":"), Frame3);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(twipsRect(2800, 360, 80, 285));
+    Label2->setFont(boldened(Label2->font()));
+    txtTime2 = timeBox(Frame3, "txtTime2", QStringLiteral("20"), 2880, 360);
+    txtAMPM = timeBox(Frame3, "txtAMPM", QStringLiteral("AM"), 3240, 360);
+    cmdApply = pictureButton(Frame2, "cmdApply", QStringLiteral("&Apply"),
+                             style()->standardIcon(QStyle::SP_DialogApplyButton),
+                             twipsRect(4080, 170, 1455, 735), false);
+    cmdApply->setToolTip(QStringLiteral("Click here after setting a new time to save the change."));
+
+    cmdPass = pictureButton(central, "cmdPass", QStringLiteral("&Change Login/Pass"),
+                            ImageList::icon(27), twipsRect(30, 5280, 2055, 855), true);
+    cmdAbout = pictureButton(central, "cmdAbout", QStringLiteral("About"),
+                             style()->standardIcon(QStyle::SP_MessageBoxInformation),
+                             twipsRect(2160, 5280, 1815, 855), true);
+    cmdCheck = pictureButton(central, "cmdCheck", QStringLiteral("&Check Now ..."),
+                             ImageList::icon(7), twipsRect(4080, 5280, 1815, 855), true);
+    cmdExit = pictureButton(central, "cmdExit", QStringLiteral("E&xit"),
+                            style()->standardIcon(QStyle::SP_DialogCloseButton),
+                            twipsRect(6000, 5280, 1815, 855), true);
+
+    StatusBar1 = new QStatusBar(central);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setGeometry(twipsRect(0, 6135, 7845, 255));
+    StatusBar1->setSizeGripEnabled(false);
+    statusPanel1 = new QLabel(QStringLiteral("Idle ..."));
+    statusPanel1->setObjectName(QStringLiteral("statusPanel1"));
+    statusPanel2 = new QLabel;
+    statusPanel2->setObjectName(QStringLiteral("statusPanel2"));
+    statusPanel2->setMinimumWidth(twips(3000));
+    StatusBar1->addWidget(statusPanel1, 1);
+    StatusBar1->addWidget(statusPanel2, 0);
+    ProgressBar1 = new QProgressBar(central);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(twipsRect(6720, 6175, 1095, 180));
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setValue(0);
+    ProgressBar1->raise();
+
+    tmrSchedule = new QTimer(this);
+    tmrSchedule->setObjectName(QStringLiteral("tmrSchedule"));
+    tmrSchedule->setInterval(50000);
+    tmrModem = new QTimer(this);
+    tmrModem->setObjectName(QStringLiteral("tmrModem"));
+    tmrModem->setInterval(500);
+
+    connect(cmdExit, &QToolButton::clicked, this, &QWidget::close);
+    connect(chkGrid, &QCheckBox::toggled, this,
+            [this]() { guarded([this]() { chkGrid_Click(); }); });
+    connect(ListView1, &SiteListView::itemCheck, this, [this](QTreeWidgetItem* item) {
+        guarded([this, item]() { ListView1_ItemCheck(item); });
+    });
+    connect(ListView1, &SiteListView::itemClick, this, [this](QTreeWidgetItem* item) {
+        guarded([this, item]() { ListView1_ItemClick(item); });
+    });
+}
+
+void frmMain::buildMenus()
+{
+    mnuPopup = new QMenu(this);
+    mnuPopup->setObjectName(QStringLiteral("mnuPopup"));
+    mnuOpen = mnuPopup->addAction(QStringLiteral("O&pen"));
+    mnuOpen->setObjectName(QStringLiteral("mnuOpen"));
+    mnuCheck = mnuPopup->addAction(QStringLiteral("C&heck Now"));
+    mnuCheck->setObjectName(QStringLiteral("mnuCheck"));
+    mnuChangeLogin = mnuPopup->addAction(QStringLiteral("&Change Login"));
+    mnuChangeLogin->setObjectName(QStringLiteral("mnuChangeLogin"));
+    mnuPopup->addSeparator()->setObjectName(QStringLiteral("sepbar5"));
+    mnuStartMinimized = mnuPopup->addAction(QStringLiteral("Start Mi&nimized"));
+    mnuStartMinimized->setObjectName(QStringLiteral("mnuStartMinimized"));
+    mnuStartMinimized->setCheckable(true);
+    mnuPopup->addSeparator()->setObjectName(QStringLiteral("Sepbar3"));
+    mnuWebsite = mnuPopup->addAction(QStringLiteral("&Visit Website"));
+    mnuWebsite->setObjectName(QStringLiteral("mnuWebsite"));
+    mnuExit = mnuPopup->addAction(QStringLiteral("E&xit"));
+    mnuExit->setObjectName(QStringLiteral("mnuExit"));
+
+    connect(mnuOpen, &QAction::triggered, this, &frmMain::mnuOpen_Click);
+    connect(mnuStartMinimized, &QAction::triggered, this,
+            [this]() { guarded([this]() { mnuStartMinimized_Click(); }); });
+    connect(mnuWebsite, &QAction::triggered, this, &frmMain::mnuWebsite_Click);
+    connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+
+    mnuListview = new QMenu(this);
+    mnuListview->setObjectName(QStringLiteral("mnuListview"));
+    const auto item = [this](const char* name, const QString& caption) {
+        QAction* a = mnuListview->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    mnuChangeName = item("mnuChangeName", QStringLiteral("Change &Name"));
+    mnuChangeURL = item("mnuChangeURL", QStringLiteral("&Change URL"));
+    mnuDelete = item("mnuDelete", QStringLiteral("&Delete Site"));
+    mnuListview->addSeparator();
+    mnuEnterSite = item("mnuEnterSite", QStringLiteral("Add &New Site"));
+    mnuListview->addSeparator();
+    mnuSelectAll = item("mnuSelectAll", QStringLiteral("Select all &Sites"));
+    mnuDeselect = item("mnuDeselect", QStringLiteral("Deselect &all Sites"));
+    mnuListview->addSeparator();
+    mnuCompact = item("mnuCompact", QStringLiteral("C&ompact Database"));
+    mnuRepair = item("mnuRepair", QStringLiteral("&Repair Database"));
+}
+
+template <typename F> void frmMain::guarded(F&& handler)
+{
+    try {
+        handler();
+    } catch (const EngineError& e) {
+        Dialogs::message(
+            this, QStringLiteral("Database error %1: %2").arg(e.number()).arg(e.description()),
+            QString(), QMessageBox::Critical);
+    }
+}
+
+void frmMain::Form_Load()
+{
+    m_tempDir = TempFolder::create();
+    ListView1->addColumns();
+    m_installType = AppSettings::installType();
+}
+
+bool frmMain::openDatabase()
+{
+    try {
+        m_db.open(databasePath(), AppSettings::connectString());
+        m_data.reset();
+        m_data.selectTable(QStringLiteral("System"));
+        return true;
+    } catch (const EngineError& e) {
+        Dialogs::message(nullptr,
+                         QStringLiteral("The site database could not be opened:\n%1\n\n%2")
+                             .arg(QDir::toNativeSeparators(databasePath()), e.description()),
+                         QStringLiteral("Tarvo"), QMessageBox::Critical);
+        return false;
+    }
+}
+
+bool frmMain::startUp()
+{
+    m_sysTray = new clsSysTray(this);
+    m_sysTray->setSourceWindow(this);
+    connect(m_sysTray, &clsSysTray::RButtonUp, this, &frmMain::gSysTray_RButtonUp);
+    Form_Load();
+    if (!openDatabase())
+        return false;
+    try {
+        populateSites();
+        const auto step = [this](const QString& label) {
+            if (m_populate)
+                m_populate->Label1->setText(label);
+        };
+        const auto advance = [this]() {
+            if (m_populate)
+                m_populate->ProgressBar1->setValue(m_populate->ProgressBar1->value() + 1);
+        };
+        step(QStringLiteral("Calculating Total Month Data ..."));
+        CalcMonthTotal();
+        advance();
+        step(QStringLiteral("Calculating Total Yesterday Data ..."));
+        CalcYesterdayTotal();
+        advance();
+        m_data.selectTable(QStringLiteral("System"));
+        step(QStringLiteral("Setting Saved Preferences ..."));
+        modTarvo::Pause(0);
+        restorePreferences();
+        advance();
+    } catch (const EngineError& e) {
+        if (m_populate)
+            m_populate->close();
+        Dialogs::message(
+            nullptr,
+            QStringLiteral("The site database could not be read:\n%1\n\n%2\n\nStart the program "
+                           "with /REPAIR to repair it.")
+                .arg(QDir::toNativeSeparators(databasePath()), e.description()),
+            QStringLiteral("Tarvo"), QMessageBox::Critical);
+        return false;
+    }
+    tmrSchedule->start();
+    promptForAdminLogin();
+    setWindowTitle(mainTitle());
+    return true;
+}
+
+void frmMain::showAfterStartUp()
+{
+    if (m_sentToTray)
+        return;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - frameGeometry().center() + pos());
+    show();
+}
+
+void frmMain::setSitesLabel(int count)
+{
+    lblSites->setText(QStringLiteral("(%1 Sites)").arg(count));
+}
+
+void frmMain::populateSites()
+{
+    const QList<int> numbers = SiteDatabase::siteNumbers(m_db);
+    const int n = numbers.size();
+    if (n == 0)
+        return;
+    m_populate = new frmPopulate(this);
+    m_populate->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_populate, &QObject::destroyed, this, [this]() { m_populate = nullptr; });
+    m_populate->ProgressBar1->setMaximum(n + 3);
+    m_populate->show();
+    m_populateShown = true;
+    setSitesLabel(n);
+
+    int loaded = 0;
+    for (const int number : numbers) {
+        const QString table = SiteDatabase::siteTableName(number);
+        m_data.selectTable(table);
+        QTreeWidgetItem* row =
+            ListView1->addRow(m_data.field(QStringLiteral("SiteName")).toString(),
+                              m_data.field(QStringLiteral("URL")).toString(), table);
+        const QVariant checked = m_data.field(QStringLiteral("Checked"));
+        if (checked.isValid()) {
+            ListView1->applyLook(row, checked.toBool());
+            ListView1->setChecked(row, checked.toBool());
+        }
+        ++loaded;
+        m_populate->ProgressBar1->setValue(loaded);
+        // Let the progress window repaint now and then without slowing a long list down.
+        if (loaded % 50 == 0)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+void frmMain::restorePreferences()
+{
+    const QString schedule = m_data.field(QStringLiteral("Schedule")).toString();
+    const qsizetype colon = schedule.indexOf(QLatin1Char(':'));
+    if (schedule != QLatin1String("Blank") && colon >= 0) {
+        txtTime->setText(schedule.left(colon).left(2));
+        txtTime2->setText(schedule.mid(colon + 1).left(2));
+        txtAMPM->setText(schedule.mid(colon + 4).left(2));
+    }
+
+    if (m_data.field(QStringLiteral("Gridlines")).toString() != QLatin1String("False")) {
+        if (chkGrid->isChecked())
+            chkGrid_Click();
+        else
+            chkGrid->setChecked(true);
+        m_data.selectTable(QStringLiteral("System"));
+    } else {
+        ListView1->setGridLines(false);
+    }
+
+    const QString isp = m_data.field(QStringLiteral("ISPChecked")).toString();
+    const auto enableSchedule = [this](bool on) {
+        for (QWidget* w : {static_cast<QWidget*>(txtTime), static_cast<QWidget*>(txtTime2),
+                           static_cast<QWidget*>(txtAMPM), static_cast<QWidget*>(cmdApply)})
+            w->setEnabled(on);
+    };
+    if (isp == QLatin1String("LAN")) {
+        enableSchedule(true);
+        chkDial->setProperty("tag", QStringLiteral("False"));
+    } else if (isp == QLatin1String("no")) {
+        enableSchedule(false);
+    } else {
+        if (m_data.field(QStringLiteral("ISP")).toString() != QLatin1String("Blank"))
+            chkDial->setProperty("tag", QStringLiteral("False"));
+        chkDial->setChecked(true);
+    }
+
+    if (m_data.field(QStringLiteral("Minimized")).toString() == QLatin1String("yes")) {
+        mnuStartMinimized->setChecked(true);
+        Tray_Icon();
+        m_sentToTray = true;
+    } else {
+        mnuStartMinimized->setChecked(false);
+    }
+}
+
+void frmMain::promptForAdminLogin()
+{
+    if (m_installType != QLatin1String("Admin"))
+        return;
+    m_data.selectTable(QStringLiteral("System"));
+    m_adminLogin = m_data.field(QStringLiteral("Login")).toString();
+    m_adminPassword = m_data.field(QStringLiteral("Password")).toString();
+    if (m_adminLogin != QLatin1String("Blank") && m_adminPassword != QLatin1String("Blank"))
+        return;
+    Dialogs::message(
+        nullptr,
+        QStringLiteral("You need to enter your Admin page's Login and Password before you can use "
+                       "this program."),
+        QStringLiteral("No Login and Password Set"), QMessageBox::Critical);
+}
+
+QStringList frmMain::checkedTables() const
+{
+    QStringList tables;
+    for (int i = 1; i <= ListView1->rowCount(); ++i) {
+        QTreeWidgetItem* row = ListView1->row(i);
+        if (SiteListView::isChecked(row))
+            tables << SiteListView::tag(row);
+    }
+    return tables;
+}
+
+void frmMain::CalcMonthTotal()
+{
+    lblTotal->setText(QStringLiteral("----"));
+    modTarvo::Pause(0);
+    lblTotal->setText(SetBytes(Totals::month(m_db, checkedTables(), Clock::today())));
+}
+
+void frmMain::CalcYesterdayTotal()
+{
+    lblToday->setText(QStringLiteral("----"));
+    modTarvo::Pause(0);
+    lblToday->setText(SetBytes(Totals::yesterday(m_db, checkedTables(), Clock::today())));
+}
+
+void frmMain::ListView1_ItemCheck(QTreeWidgetItem* item)
+{
+    const bool checked = SiteListView::isChecked(item);
+    ListView1->applyLook(item, checked);
+    m_data.selectTable(SiteListView::tag(item));
+    m_data.edit();
+    m_data.setField(QStringLiteral("Checked"), checked);
+    m_data.update();
+}
+
+void frmMain::ListView1_ItemClick(QTreeWidgetItem* item)
+{
+    m_data.selectTable(SiteListView::tag(item));
+}
+
+void frmMain::chkGrid_Click()
+{
+    m_data.selectTable(QStringLiteral("System"));
+    const bool on = chkGrid->isChecked();
+    ListView1->setGridLines(on);
+    m_data.edit();
+    m_data.setField(QStringLiteral("Gridlines"),
+                    on ? QStringLiteral("True") : QStringLiteral("False"));
+    m_data.update();
+}
+
+void frmMain::mnuStartMinimized_Click()
+{
+    m_data.selectTable(QStringLiteral("System"));
+    m_data.edit();
+    m_data.setField(QStringLiteral("Minimized"),
+                    mnuStartMinimized->isChecked() ? QStringLiteral("yes") : QStringLiteral("no"));
+    m_data.update();
+}
+
+void frmMain::Tray_Icon()
+{
+    m_sysTray->ChangeToolTip(QLatin1String(TrayTip));
+    m_sysTray->ChangeIcon(windowIcon());
+    if (!clsSysTray::available()) {
+        // Without a notification area a hidden window could not be brought back: it stays
+        // minimised on the task bar instead.
+        if (!isMinimized())
+            showMinimized();
+        return;
+    }
+    m_sysTray->MinToSysTray();
+}
+
+void frmMain::mnuOpen_Click()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    m_sysTray->RemoveFromSysTray();
+    m_sentToTray = false;
+    show();
+    raise();
+    activateWindow();
+}
+
+void frmMain::mnuWebsite_Click()
+{
+    UrlOpener::open(QUrl(QLatin1String(MakerWebsite)));
+}
+
+void frmMain::gSysTray_RButtonUp()
+{
+    mnuPopup->exec(QCursor::pos());
+}
+
+void frmMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) &&
+        m_sysTray && clsSysTray::available())
+        QTimer::singleShot(0, this, [this]() {
+            if (windowState() & Qt::WindowMinimized)
+                Tray_Icon();
+        });
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lbltot) {
+        const bool click = event->type() == QEvent::MouseButtonRelease;
+        const auto* key =
+            event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
+        const bool keyed = key && (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return ||
+                                   key->key() == Qt::Key_Enter);
+        if (click || keyed) {
+            guarded([this]() { CalcMonthTotal(); });
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::keyPressEvent(QKeyEvent* event)
+{
+    // "Check Now" is the window's default button.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        cmdCheck->isEnabled()) {
+        cmdCheck->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    Form_Unload();
+    event->accept();
+}
+
+void frmMain::Form_Unload()
+{
+    if (m_unloading)
+        return;
+    m_unloading = true;
+    if (m_sysTray)
+        m_sysTray->RemoveFromSysTray();
+    m_db.close();
+    QCoreApplication::exit(0);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+class QTimer;
+
+// The small box that reports while start-up fills the site list; it closes itself once its
+// bar is full.
+class frmPopulate : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit frmPopulate(QWidget* parent = nullptr);
+
+    QLabel* Label1;
+    QProgressBar* ProgressBar1;
+    QTimer* Timer1;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

@@ -1,0 +1,3 @@
+target_sources(tarvocore PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/SetBytes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Totals.cpp)

@@ -1,0 +1,121 @@
+#include "tray/clsSysTray.h"
+
+#include <QWidget>
+
+namespace {
+int& availabilityOverride()
+{
+    static int value = -1;
+    return value;
+}
+} // namespace
+
+clsSysTray::clsSysTray(QObject* parent) : QObject(parent)
+{
+    connect(&m_tray, &QSystemTrayIcon::activated, this, &clsSysTray::onActivated);
+}
+
+bool clsSysTray::available()
+{
+    if (availabilityOverride() >= 0)
+        return availabilityOverride() > 0;
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void clsSysTray::setAvailableForTests(int value)
+{
+    availabilityOverride() = value;
+}
+
+void clsSysTray::setSourceWindow(QWidget* vData)
+{
+    m_source = vData;
+}
+
+void clsSysTray::ChangeToolTip(const QString& cNewTip)
+{
+    m_toolTip = cNewTip;
+    m_tray.setToolTip(cNewTip.left(TipLength));
+    // While the window sits minimised in the tray its caption follows the tip.
+    if (m_source && (m_source->windowState() & Qt::WindowMinimized))
+        m_source->setWindowTitle(cNewTip);
+}
+
+void clsSysTray::ChangeIcon(const QIcon& toNewIcon)
+{
+    m_icon = toNewIcon;
+    m_tray.setIcon(toNewIcon);
+}
+
+void clsSysTray::IconInSysTray()
+{
+    m_present = true;
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_tray.show();
+}
+
+void clsSysTray::RemoveFromSysTray()
+{
+    m_present = false;
+    m_tray.hide();
+}
+
+void clsSysTray::MinToSysTray()
+{
+    IconInSysTray();
+    if (m_source)
+        m_source->hide();
+}
+
+void clsSysTray::onActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        notify(LeftUp);
+        break;
+    case QSystemTrayIcon::DoubleClick:
+        notify(LeftDoubleClick);
+        break;
+    case QSystemTrayIcon::Context:
+        notify(RightUp);
+        break;
+    default:
+        notify(MouseMove);
+        break;
+    }
+}
+
+void clsSysTray::notify(int code)
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    switch (code) {
+    case LeftDown:
+        emit LButtonDown();
+        break;
+    case LeftUp:
+        emit LButtonUp();
+        break;
+    case LeftDoubleClick:
+        if (m_defaultDblClk && m_source) {
+            m_source->setWindowState(m_source->windowState() & ~Qt::WindowMinimized);
+            RemoveFromSysTray();
+            m_source->show();
+        }
+        emit LButtonDblClk();
+        break;
+    case RightDown:
+        emit RButtonDown();
+        break;
+    case RightUp:
+        emit RButtonUp();
+        break;
+    case RightDoubleClick:
+        emit RButtonDblClk();
+        break;
+    default:
+        break;
+    }
+    m_busy = false;
+}
