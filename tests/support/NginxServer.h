@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Debian's nginx as a private web server on a free port of 127.0.0.1: pages behind basic
+// authentication, fixed status answers, optionally https with a self-signed certificate.
+// Everything it writes stays in its own temporary folder.
+class NginxServer
+{
+public:
+    NginxServer();
+    ~NginxServer();
+    NginxServer(const NginxServer&) = delete;
+    NginxServer& operator=(const NginxServer&) = delete;
+
+    static QString binary();
+    static bool isAvailable();
+
+    // Serves body at path ("/stats/site1"); with an empty user the page needs no login.
+    void addPage(const QString& path, const QByteArray& body, const QString& user = QString(),
+                 const QString& password = QString());
+    // Answers path with the bare status code.
+    void addStatus(const QString& path, int code);
+    // Also listens with TLS on a second port, with a self-signed certificate for 127.0.0.1.
+    // Needs the openssl command.
+    void enableTls();
+
+    // Writes the configuration, starts nginx and waits until its ports answer.
+    bool start();
+    void stop();
+    QString errorString() const { return m_error; }
+
+    QString url(const QString& path) const;
+    QString tlsUrl(const QString& path) const;
+    quint16 port() const { return m_port; }
+    // Requests logged so far for path (the path of the request line, query excluded).
+    int requestCount(const QString& path) const;
+
+private:
+    struct Location
+    {
+        QString path;
+        QString file;
+        QString userFile;
+        int status = 0;
+    };
+
+    bool makeCertificate();
+    bool writeConfig();
+    bool launch();
+    QString errorLog() const;
+
+    QTemporaryDir m_dir;
+    QList<Location> m_locations;
+    QProcess m_process;
+    bool m_tls = false;
+    quint16 m_port = 0;
+    quint16 m_tlsPort = 0;
+    QString m_error;
+};
+
+// Skips the test when nginx is not installed, fails it when nginx does not start.
+#define TARVO_START_NGINX(server)                                                                  \
+    do {                                                                                           \
+        if (!NginxServer::isAvailable())                                                           \
+            QSKIP("nginx is not installed");                                                       \
+        QVERIFY2((server).start(), qPrintable((server).errorString()));                            \
+    } while (false)
