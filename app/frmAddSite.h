@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// What the two add-site dialogs share: the boxes for the name, the statistics page and the
+// site's own admin page, the Cancel and OK buttons, the Enter key and the unload rule. A
+// successful OK leaves the site in NewSiteName, NewSiteUrl and NewSiteIndiv (app/NewSite.h);
+// every other way of closing leaves them empty, so that nothing is added.
+class AddSiteDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The OK step, as the button and the Enter key run it.
+    void runOK();
+
+protected:
+    // innerHeight in twips; the first two labels and boxes are made here.
+    AddSiteDialog(int innerHeight, QWidget* parent);
+
+    struct TextLimit
+    {
+        QLineEdit* box;
+        QString value;
+        QString message;
+    };
+
+    // Places are left, top, width and height in twips; the boxes go into the frame.
+    QLabel* addLabel(const char* name, const QString& text, int left, int top, int width,
+                     int height);
+    QLineEdit* addTextBox(const char* name, int left, int top, int width, int height);
+    // Makes Label3, txtIndiv and the buttons; called by each dialog after its own boxes, so
+    // that the tab order follows the boxes from top to bottom.
+    void addLowerPart(int label3Top, int txtIndivTop, int buttonsTop);
+
+    // Whether the dialog's own boxes let OK go on; false keeps the dialog open.
+    virtual bool ownBoxesComplete() { return true; }
+    virtual QList<TextLimit> ownLimits() const { return {}; }
+    // Hands back the dialog's own results after the common ones.
+    virtual void takeOwnResults() {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+public:
+    void done(int result) override;
+
+protected:
+    QFrame* Frame1;
+    QLabel* Label1;
+    QLineEdit* txtName;
+    QLabel* Label2;
+    QLineEdit* txtURL;
+    QLabel* Label3 = nullptr;
+    QLineEdit* txtIndiv = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QPushButton* cmdOK = nullptr;
+
+private:
+    void fitFont();
+    bool withinLimits();
+
+    bool m_taken = false;
+};
+
+// The add-site dialog of an Admin installation: name, statistics page and admin page.
+class frmAddSite : public AddSiteDialog
+{
+    Q_OBJECT
+
+public:
+    explicit frmAddSite(QWidget* parent = nullptr);
+};
