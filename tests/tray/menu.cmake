@@ -1,0 +1,1 @@
+tarvo_add_test(tst_cLogo SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_cLogo.cpp LABELS tray)
