@@ -2,8 +2,8 @@
 
 #include "app/Dialogs.h"
 #include "app/NewSite.h"
+#include "app/Twips.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,16 +14,8 @@
 #include <algorithm>
 
 namespace {
-// The places are in twips, laid out at 15 twips a pixel.
-constexpr int TwipsPerPixel = 15;
 constexpr int InnerWidth = 6885;
 constexpr qreal MinFontSize = 6.5;
-
-QRect fromTwips(int left, int top, int width, int height)
-{
-    return QRect(left / TwipsPerPixel, top / TwipsPerPixel, width / TwipsPerPixel,
-                 height / TwipsPerPixel);
-}
 
 bool isEnter(const QKeyEvent* key)
 {
@@ -37,7 +29,7 @@ AddSiteDialog::AddSiteDialog(int innerHeight, QWidget* parent)
                           Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Add A Site To The Database"));
-    setFixedSize(fromTwips(0, 0, InnerWidth, innerHeight).size());
+    setFixedSize(QSize(twips(InnerWidth), twips(innerHeight)));
 
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -65,7 +57,7 @@ QLabel* AddSiteDialog::addLabel(const char* name, const QString& text, int left,
     label->setObjectName(QLatin1String(name));
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setGeometry(fromTwips(left, top, width, height));
+    label->setGeometry(twipsRect(left, top, width, height));
     return label;
 }
 
@@ -73,7 +65,7 @@ QLineEdit* AddSiteDialog::addTextBox(const char* name, int left, int top, int wi
 {
     auto* box = new QLineEdit(Frame1);
     box->setObjectName(QLatin1String(name));
-    box->setGeometry(fromTwips(left, top, width, height));
+    box->setGeometry(twipsRect(left, top, width, height));
     return box;
 }
 
@@ -89,19 +81,19 @@ void AddSiteDialog::addLowerPart(int label3Top, int txtIndivTop, int buttonsTop)
     txtIndiv = addTextBox("txtIndiv", 120, txtIndivTop, 6615, 285);
     Label3->setBuddy(txtIndiv);
     // The frame reaches down to just above the buttons.
-    Frame1->setGeometry(fromTwips(0, 0, InnerWidth, buttonsTop - 75));
+    Frame1->setGeometry(twipsRect(0, 0, InnerWidth, buttonsTop - 75));
 
     cmdCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
                                 QStringLiteral("Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setGeometry(fromTwips(0, buttonsTop, 3375, 615));
+    cmdCancel->setGeometry(twipsRect(0, buttonsTop, 3375, 615));
     cmdOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"),
                             this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(fromTwips(3600, buttonsTop, 3255, 615));
+    cmdOK->setGeometry(twipsRect(3600, buttonsTop, 3255, 615));
     cmdOK->setDefault(true);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdOK, &QPushButton::clicked, this, &AddSiteDialog::runOK);
+    connect(cmdOK, &QPushButton::clicked, this, &AddSiteDialog::cmdOK_Click);
 
     fitFont();
 
@@ -131,13 +123,13 @@ bool AddSiteDialog::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent*>(event))) {
         // Taken here, so that it cannot also press the focused button (Cancel, say) or the
         // default button a second time.
-        runOK();
+        cmdOK_Click();
         return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void AddSiteDialog::runOK()
+void AddSiteDialog::cmdOK_Click()
 {
     if (!txtName->text().isEmpty() && !txtURL->text().isEmpty()) {
         if (!ownBoxesComplete() || !withinLimits())

@@ -18,7 +18,9 @@ class AddSiteDialog : public QDialog
 
 public:
     // The OK step, as the button and the Enter key run it.
-    void runOK();
+    void cmdOK_Click();
+    // Every way of closing passes here: the unload rule.
+    void done(int result) override;
 
 protected:
     // innerHeight in twips; the first two labels and boxes are made here.
@@ -48,10 +50,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-public:
-    void done(int result) override;
-
-protected:
     QFrame* Frame1;
     QLabel* Label1;
     QLineEdit* txtName;

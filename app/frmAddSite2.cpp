@@ -2,6 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "app/NewSite.h"
+#include "app/Twips.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -30,14 +31,14 @@ frmAddSite2::frmAddSite2(QWidget* parent) : AddSiteDialog(4620, parent)
     cmdAst->setAccessibleName(QStringLiteral("Show/Hide \"*\""));
     cmdAst->setToolTip(cmdAst->accessibleName());
     cmdAst->setFocusPolicy(Qt::StrongFocus);
-    cmdAst->setGeometry(txtPass->geometry().right() + 3, txtPass->y(), ToggleWidth / 15 - 3,
+    cmdAst->setGeometry(txtPass->geometry().right() + 3, txtPass->y(), twips(ToggleWidth) - 3,
                         txtPass->height());
-    connect(cmdAst, &QToolButton::clicked, this, &frmAddSite2::toggleMask);
+    connect(cmdAst, &QToolButton::clicked, this, &frmAddSite2::cmdAst_Click);
 
     addLowerPart(2640, 3360, 3960);
 }
 
-void frmAddSite2::toggleMask()
+void frmAddSite2::cmdAst_Click()
 {
     txtPass->setEchoMode(txtPass->echoMode() == QLineEdit::Password ? QLineEdit::Normal
                                                                     : QLineEdit::Password);

@@ -19,7 +19,7 @@ protected:
     void takeOwnResults() override;
 
 private:
-    void toggleMask();
+    void cmdAst_Click();
 
     QLabel* Label4;
     QLineEdit* txtLogin;
