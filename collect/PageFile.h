@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <stdexcept>
+
+// A failure to write, read or remove the temporary page file.
+class PageFileError : public std::runtime_error
+{
+public:
+    explicit PageFileError(const QString& description);
+    QString description() const { return m_description; }
+
+private:
+    QString m_description;
+};
+
+// The temporary page file "trvcst.tmp" in the program's temporary folder, written once per
+// checked site and read back by the page reader.
+class PageFile
+{
+public:
+    static constexpr const char* FileName = "trvcst.tmp";
+
+    // tempDir ends with a path separator.
+    explicit PageFile(const QString& tempDir);
+    QString path() const { return m_path; }
+
+    // The file's bytes for a page: every LF becomes CR LF, the text is 8-bit (ISO-8859-1,
+    // characters beyond it become '?'), and one CR LF follows.
+    static QByteArray encode(const QString& pageText);
+
+    // Replaces the file with the encoded page. A new file is written beside it and renamed
+    // over the name, so a link planted at the name is replaced, never written through.
+    void write(const QString& pageText) const;
+    // The file's bytes; a link at the name is not followed.
+    QByteArray read() const;
+    // Removes the file; a missing file is no failure.
+    void remove() const;
+
+private:
+    QString m_path;
+};

@@ -1,0 +1,170 @@
+#include "collect/PageFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void put(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+} // namespace
+
+class tst_PageFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void encode_data();
+    void encode();
+    void nameInTempDir();
+    void writeReplacesEarlierContent();
+    void ownerOnly();
+    void plantedLinkNotFollowed_data();
+    void plantedLinkNotFollowed();
+    void readDoesNotFollowLink();
+    void remove();
+    void missingFolderFails();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString tempDir() const { return m_dir->path() + QLatin1Char('/'); }
+};
+
+void tst_PageFile::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void tst_PageFile::encode_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QString() << QByteArray("\r\n");
+    QTest::newRow("one line") << QStringLiteral("abc") << QByteArray("abc\r\n");
+    QTest::newRow("lf lines") << QStringLiteral("a\nb\n\nc\n")
+                              << QByteArray("a\r\nb\r\n\r\nc\r\n\r\n");
+    // Lines that already end in CR LF get a second CR.
+    QTest::newRow("crlf lines") << QStringLiteral("a\r\nb") << QByteArray("a\r\r\nb\r\n");
+    QTest::newRow("8-bit") << QStringLiteral("caf\u00e9\u00ff") << QByteArray("caf\xe9\xff\r\n");
+    QTest::newRow("beyond 8-bit") << QStringLiteral("x\u20acy") << QByteArray("x?y\r\n");
+}
+
+void tst_PageFile::encode()
+{
+    QFETCH(QString, page);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(PageFile::encode(page), bytes);
+    PageFile file(tempDir());
+    file.write(page);
+    QCOMPARE(contents(file.path()), bytes);
+    QCOMPARE(file.read(), bytes);
+}
+
+void tst_PageFile::nameInTempDir()
+{
+    QCOMPARE(PageFile(QStringLiteral("/tmp/x/")).path(), QStringLiteral("/tmp/x/trvcst.tmp"));
+}
+
+void tst_PageFile::writeReplacesEarlierContent()
+{
+    PageFile file(tempDir());
+    file.write(QStringLiteral("a much longer first page\nwith two lines\n"));
+    file.write(QStringLiteral("short"));
+    QCOMPARE(contents(file.path()), QByteArray("short\r\n"));
+    // Nothing but the page file is left behind.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("trvcst.tmp")});
+}
+
+void tst_PageFile::ownerOnly()
+{
+    PageFile file(tempDir());
+    file.write(QStringLiteral("page"));
+    QCOMPARE(QFileInfo(file.path()).permissions(),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+}
+
+void tst_PageFile::plantedLinkNotFollowed_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("link to a file") << true;
+    QTest::newRow("dangling link") << false;
+}
+
+void tst_PageFile::plantedLinkNotFollowed()
+{
+    QFETCH(bool, targetExists);
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("victim"));
+    if (targetExists)
+        put(target, "precious");
+    PageFile file(tempDir());
+    QVERIFY(QFile::link(target, file.path()));
+
+    file.write(QStringLiteral("page\n"));
+
+    QVERIFY(!QFileInfo(file.path()).isSymLink());
+    QCOMPARE(contents(file.path()), QByteArray("page\r\n\r\n"));
+    if (targetExists)
+        QCOMPARE(contents(target), QByteArray("precious"));
+    else
+        QVERIFY(!QFileInfo::exists(target));
+}
+
+void tst_PageFile::readDoesNotFollowLink()
+{
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("other"));
+    put(target, "<td>Bytes Transferred</td>\r\n<td>1</td>\r\n");
+    PageFile file(tempDir());
+    QVERIFY(QFile::link(target, file.path()));
+    QVERIFY_THROWS_EXCEPTION(PageFileError, file.read());
+}
+
+void tst_PageFile::remove()
+{
+    PageFile file(tempDir());
+    file.write(QStringLiteral("page"));
+    file.remove();
+    QVERIFY(!QFileInfo::exists(file.path()));
+    // Removing what is not there is no failure.
+    file.remove();
+
+    // A link at the name goes, its target stays.
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("victim"));
+    put(target, "precious");
+    QVERIFY(QFile::link(target, file.path()));
+    file.remove();
+    QVERIFY(!QFileInfo(file.path()).isSymLink());
+    QCOMPARE(contents(target), QByteArray("precious"));
+}
+
+void tst_PageFile::missingFolderFails()
+{
+    PageFile file(tempDir() + QStringLiteral("missing/"));
+    try {
+        file.write(QStringLiteral("page"));
+        QFAIL("writing into a missing folder succeeded");
+    } catch (const PageFileError& e) {
+        QVERIFY2(e.description().contains(file.path()), qPrintable(e.description()));
+    }
+    QVERIFY_THROWS_EXCEPTION(PageFileError, file.read());
+}
+
+QTEST_GUILESS_MAIN(tst_PageFile)
+#include "tst_PageFile.moc"
