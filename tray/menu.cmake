@@ -1,1 +1,3 @@
-target_sources(tarvoui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/cLogo.cpp)
+target_sources(tarvoui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/cLogo.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PopupMenu.cpp)

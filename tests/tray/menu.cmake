@@ -1,1 +1,2 @@
 tarvo_add_test(tst_cLogo SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_cLogo.cpp LABELS tray)
+tarvo_add_test(tst_PopupMenu SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_PopupMenu.cpp LABELS tray)
