@@ -310,10 +310,6 @@ QString ickHTTP::failure() const
 
     if (code >= 300)
         return QStringLiteral("The server replied %1 %2").arg(code).arg(reason);
-    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && m_reply->rawHeader("Content-Encoding").isEmpty() &&
-        m_received < length.toLongLong())
-        return QStringLiteral("The server closed the connection before the page was complete");
     return QString();
 }
 

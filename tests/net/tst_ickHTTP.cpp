@@ -82,12 +82,14 @@ private slots:
     void refusedConnection();
     void unknownHost();
     void silentServerTimesOut();
+    void bodyCutOff_data();
     void bodyCutOff();
     void bodyOverLimit_data();
     void bodyOverLimit();
     void stopDuringRetrieve();
     void stopFromDataEvent();
     void secondRetrieveThrows();
+    void destroyedDuringRetrieve();
     void sameOriginRedirectFollowed();
     void foreignRedirectRefused();
     void invalidAddress_data();
@@ -222,6 +224,12 @@ void tst_ickHTTP::nginxPageWithLogin()
     QVERIFY2(!o.failed, qPrintable(o.error));
     QCOMPARE(o.text.toLatin1(), body);
     QCOMPARE(o.counts.last(), qint32(body.size()));
+
+    // The next day's page and a changed password, served without a restart.
+    nginx.addPage("/stats/site1", "next day", Login, QStringLiteral("changed"));
+    verifyFailure(fetch(http, nginx.url("/stats/site1")), QStringLiteral("401"));
+    QCOMPARE(fetch(http, nginx.url("/stats/site1"), Login, QStringLiteral("changed")).text,
+             QStringLiteral("next day"));
 }
 
 void tst_ickHTTP::wrongLoginFailsOnce()
@@ -278,13 +286,28 @@ void tst_ickHTTP::silentServerTimesOut()
     QCOMPARE(server.requests().size(), 1);
 }
 
+void tst_ickHTTP::bodyCutOff_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    QTest::newRow("length given")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 1000\r\n\r\n")
+        << QList<QByteArray>{pageBody(100)};
+    QTest::newRow("chunked") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")
+                             << QList<QByteArray>{"64\r\n" + pageBody(100) + "\r\n",
+                                                  "64\r\n" + pageBody(50)};
+}
+
 void tst_ickHTTP::bodyCutOff()
 {
+    QFETCH(QByteArray, head);
+    QFETCH(QList<QByteArray>, pieces);
     FakeHttpServer server;
     QVERIFY(server.listen());
     FakeHttpServer::Answer cut;
-    cut.head = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 1000\r\n\r\n";
-    cut.pieces = {pageBody(100)};
+    cut.head = head;
+    cut.pieces = pieces;
+    cut.gapMs = 20;
     server.setDefaultAnswer(cut);
     ickHTTP http;
     verifyFailure(fetch(http, server.url("/stats")),
@@ -371,6 +394,22 @@ void tst_ickHTTP::secondRetrieveThrows()
     QVERIFY2(!o.failed, qPrintable(o.error));
     QCOMPARE(o.text.size(), 1000);
     QCOMPARE(server.requests().size(), 1);
+}
+
+void tst_ickHTTP::destroyedDuringRetrieve()
+{
+    FakeHttpServer server;
+    QVERIFY(server.listen());
+    server.setSilent(true);
+    auto* http = new ickHTTP;
+    http->setAddress(server.url("/stats"));
+    QTimer::singleShot(100, [http] { delete http; });
+    try {
+        http->setAction(ickHTTP::Retrieve);
+        QFAIL("the retrieve went on without its component");
+    } catch (const HttpError& e) {
+        QCOMPARE(e.description(), QStringLiteral("Stopped"));
+    }
 }
 
 void tst_ickHTTP::sameOriginRedirectFollowed()

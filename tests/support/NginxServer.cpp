@@ -72,15 +72,21 @@ void NginxServer::addPage(const QString& path, const QByteArray& body, const QSt
                           const QString& password)
 {
     Q_ASSERT(isPlainPath(path));
-    Location loc;
-    loc.path = path;
-    loc.file = QStringLiteral("page%1.html").arg(m_locations.size());
-    writeFile(m_dir.filePath(QStringLiteral("www/") + loc.file), body);
-    if (!user.isEmpty()) {
-        loc.userFile = m_dir.filePath(QStringLiteral("users%1").arg(m_locations.size()));
-        writeFile(loc.userFile, sshaEntry(user, password));
+    qsizetype i = 0;
+    while (i < m_locations.size() && m_locations.at(i).path != path)
+        ++i;
+    if (i == m_locations.size()) {
+        Location loc;
+        loc.path = path;
+        loc.file = QStringLiteral("page%1.html").arg(i);
+        loc.userFile = m_dir.filePath(QStringLiteral("users%1").arg(i));
+        m_locations << loc;
     }
-    m_locations << loc;
+    Location& loc = m_locations[i];
+    // nginx reads both files on every request, so a running server serves the new ones.
+    writeFile(m_dir.filePath(QStringLiteral("www/") + loc.file), body);
+    loc.needsLogin = !user.isEmpty();
+    writeFile(loc.userFile, loc.needsLogin ? sshaEntry(user, password) : QByteArray());
 }
 
 void NginxServer::addStatus(const QString& path, int code)
@@ -142,7 +148,7 @@ bool NginxServer::writeConfig()
         if (loc.status != 0) {
             conf += QStringLiteral("      return %1;\n").arg(loc.status);
         } else {
-            if (!loc.userFile.isEmpty())
+            if (loc.needsLogin)
                 conf += QStringLiteral("      auth_basic \"Statistics\";\n"
                                        "      auth_basic_user_file %1;\n")
                             .arg(loc.userFile);

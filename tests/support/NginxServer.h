@@ -21,7 +21,9 @@ public:
     static QString binary();
     static bool isAvailable();
 
-    // Serves body at path ("/stats/site1"); with an empty user the page needs no login.
+    // Serves body at path ("/stats/site1"); with an empty user the page needs no login. Called
+    // again for the same path it replaces body and login, also while running; a new path, or
+    // a page that gains or loses its login, needs a restart (stop(), start()).
     void addPage(const QString& path, const QByteArray& body, const QString& user = QString(),
                  const QString& password = QString());
     // Answers path with the bare status code.
@@ -47,6 +49,7 @@ private:
         QString path;
         QString file;
         QString userFile;
+        bool needsLogin = false;
         int status = 0;
     };
 
