@@ -425,11 +425,9 @@ QStringList integrityProblems(Connection& db)
         if (line != QLatin1String("ok"))
             problems << line;
     }
-    if (rc != SQLITE_DONE) {
-        if (!isDamage(rc))
-            db.fail(rc);
+    // The key was checked on opening: a check that breaks off has found damage too.
+    if (rc != SQLITE_DONE)
         problems << QString::fromUtf8(sqlite3_errmsg(db.handle()));
-    }
     return problems;
 }
 
