@@ -162,7 +162,6 @@ void ickHTTP::retrieve()
     QEventLoop loop;
     m_loop = &loop;
     const QPointer<ickHTTP> self(this);
-    setStatus(Connecting, QStringLiteral("Connecting to host ..."));
     QNetworkReply* reply = m_manager->get(request);
     m_reply = reply;
     connect(reply, &QNetworkReply::requestSent, this,
@@ -175,8 +174,9 @@ void ickHTTP::retrieve()
             m_sslErrors << e.errorString();
     });
     connect(reply, &QNetworkReply::finished, this, &ickHTTP::onFinished);
-
-    if (!m_finished)
+    // Listeners may stop the retrieve, or delete this object, from any signal.
+    setStatus(Connecting, QStringLiteral("Connecting to host ..."));
+    if (self && !m_finished)
         loop.exec();
     if (!self)
         throw HttpError(QStringLiteral("Stopped"));

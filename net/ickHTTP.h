@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringDecoder>
+#include <QStringList>
 #include <QUrl>
 #include <stdexcept>
 

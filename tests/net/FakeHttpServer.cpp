@@ -72,8 +72,8 @@ void FakeHttpServer::send(QTcpSocket* socket, const Answer& answer, int next)
 {
     if (next < 0)
         socket->write(answer.head);
-    else
-        socket->write(answer.pieces.at(next));
+    else if (socket->write(answer.pieces.at(next)) > 0)
+        ++m_piecesSent;
     socket->flush();
     if (next + 1 < answer.pieces.size()) {
         const QPointer<QTcpSocket> alive(socket);

@@ -40,6 +40,8 @@ public:
 
     // The head of every request received so far.
     QList<QByteArray> requests() const { return m_requests; }
+    // Pieces written so far; a piece is not written once the client has gone.
+    int piecesSent() const { return m_piecesSent; }
 
     static Answer ok(const QList<QByteArray>& pieces, const QByteArray& contentType = "text/html",
                      int gapMs = 0);
@@ -54,5 +56,6 @@ private:
     Answer m_default;
     bool m_silent = false;
     QList<QByteArray> m_requests;
+    int m_piecesSent = 0;
     QHash<QTcpSocket*, QByteArray> m_buffers;
 };

@@ -87,8 +87,10 @@ private slots:
     void bodyOverLimit_data();
     void bodyOverLimit();
     void stopDuringRetrieve();
-    void stopFromDataEvent();
+    void stopFromEvent_data();
+    void stopFromEvent();
     void secondRetrieveThrows();
+    void destroyedDuringRetrieve_data();
     void destroyedDuringRetrieve();
     void sameOriginRedirectFollowed();
     void foreignRedirectRefused();
@@ -339,7 +341,8 @@ void tst_ickHTTP::bodyOverLimit()
     verifyFailure(o, QStringLiteral("The page is larger than 3000 bytes"));
     QVERIFY(o.text.size() <= 3000);
     // Stopped as soon as the limit was passed, not after the whole body.
-    QVERIFY2(o.ms < 20 * 20, QByteArray::number(o.ms).constData());
+    QTest::qWait(100);
+    QVERIFY2(server.piecesSent() < 10, QByteArray::number(server.piecesSent()).constData());
     if (declared)
         QVERIFY(o.text.isEmpty());
 }
@@ -359,17 +362,28 @@ void tst_ickHTTP::stopDuringRetrieve()
     http.setAction(ickHTTP::Stop);
 }
 
-void tst_ickHTTP::stopFromDataEvent()
+void tst_ickHTTP::stopFromEvent_data()
 {
+    QTest::addColumn<bool>("fromStatus");
+    QTest::newRow("status event") << true;
+    QTest::newRow("data event") << false;
+}
+
+void tst_ickHTTP::stopFromEvent()
+{
+    QFETCH(bool, fromStatus);
     FakeHttpServer server;
     QVERIFY(server.listen());
     server.setDefaultAnswer(
         FakeHttpServer::ok({pageBody(500), pageBody(500), pageBody(500)}, "text/html", 100));
     ickHTTP http;
-    connect(&http, &ickHTTP::data, &http, [&http] { http.setAction(ickHTTP::Stop); });
+    if (fromStatus)
+        connect(&http, &ickHTTP::status, &http, [&http] { http.setAction(ickHTTP::Stop); });
+    else
+        connect(&http, &ickHTTP::data, &http, [&http] { http.setAction(ickHTTP::Stop); });
     const Outcome o = fetch(http, server.url("/stats"));
     verifyFailure(o, QStringLiteral("Stopped"));
-    QCOMPARE(o.pieces.size(), 1);
+    QCOMPARE(o.pieces.size(), fromStatus ? 0 : 1);
 }
 
 void tst_ickHTTP::secondRetrieveThrows()
@@ -396,14 +410,25 @@ void tst_ickHTTP::secondRetrieveThrows()
     QCOMPARE(server.requests().size(), 1);
 }
 
+void tst_ickHTTP::destroyedDuringRetrieve_data()
+{
+    QTest::addColumn<bool>("fromStatus");
+    QTest::newRow("status event") << true;
+    QTest::newRow("later") << false;
+}
+
 void tst_ickHTTP::destroyedDuringRetrieve()
 {
+    QFETCH(bool, fromStatus);
     FakeHttpServer server;
     QVERIFY(server.listen());
     server.setSilent(true);
     auto* http = new ickHTTP;
     http->setAddress(server.url("/stats"));
-    QTimer::singleShot(100, [http] { delete http; });
+    if (fromStatus)
+        connect(http, &ickHTTP::status, this, [http] { delete http; });
+    else
+        QTimer::singleShot(100, this, [http] { delete http; });
     try {
         http->setAction(ickHTTP::Retrieve);
         QFAIL("the retrieve went on without its component");
