@@ -93,6 +93,7 @@ public:
             failFileStep(QStringLiteral("Cannot rename %1 to %2").arg(shown(m_path), shown(target)),
                          errno);
         m_placed = true;
+        // The new file is complete under the old name now; this only makes the name last.
         syncPath(QFileInfo(target).absolutePath(), O_RDONLY | O_DIRECTORY);
     }
 

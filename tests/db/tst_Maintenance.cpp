@@ -460,7 +460,8 @@ void tst_Maintenance::survivesKillAtAnyMoment()
     QCOMPARE(whole.exitCode(), 0);
     QCOMPARE(fingerprint(path), expected);
 
-    // Kills spread over the compaction and a little past its end.
+    // Kills spread over the compaction and past its end, with room for runs slower than the
+    // first.
     const int runs = 30;
     int leftovers = 0;
     int replaced = 0;
@@ -468,7 +469,7 @@ void tst_Maintenance::survivesKillAtAnyMoment()
         const ino_t old = inode(path);
         QProcess helper;
         start(helper);
-        std::this_thread::sleep_for(std::chrono::microseconds(duration * i / (runs - 5)));
+        std::this_thread::sleep_for(std::chrono::microseconds(duration * i / 18));
         helper.kill();
         QVERIFY(helper.waitForFinished(10000));
 
