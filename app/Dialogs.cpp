@@ -10,6 +10,7 @@ struct State
     QQueue<QMessageBox::StandardButton> answers;
     QQueue<QString> inputs;
     QStringList asked;
+    bool strict = false;
 };
 
 State& state()
@@ -26,6 +27,8 @@ QMessageBox::StandardButton message(QWidget* parent, const QString& text, const 
     state().asked << title + QLatin1Char('|') + text;
     if (!state().answers.isEmpty())
         return state().answers.dequeue();
+    if (state().strict)
+        qFatal("Unanswered message box: %s|%s", qPrintable(title), qPrintable(text));
     QMessageBox box(icon, title, text, buttons, parent);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
@@ -37,6 +40,8 @@ QString input(QWidget* parent, const QString& prompt, const QString& title)
     state().asked << title + QLatin1Char('|') + prompt;
     if (!state().inputs.isEmpty())
         return state().inputs.dequeue();
+    if (state().strict)
+        qFatal("Unanswered input box: %s|%s", qPrintable(title), qPrintable(prompt));
     bool ok = false;
     const QString text =
         QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, QString(), &ok);
@@ -58,9 +63,16 @@ QStringList asked()
     return state().asked;
 }
 
+void setStrict(bool strict)
+{
+    state().strict = strict;
+}
+
 void clear()
 {
+    const bool strict = state().strict;
     state() = State();
+    state().strict = strict;
 }
 
 } // namespace Dialogs

@@ -21,6 +21,9 @@ QString input(QWidget* parent, const QString& prompt, const QString& title);
 // For tests: queued answers are taken one by one instead of showing a box. Every box asked
 // for, answered or shown, is recorded as "title|text".
 void queueAnswer(QMessageBox::StandardButton answer);
+// In strict mode a box with no queued answer ends the test run at once instead of waiting
+// for a user who is not there.
+void setStrict(bool strict);
 void queueInput(const QString& text);
 QStringList asked();
 void clear();

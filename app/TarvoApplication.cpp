@@ -1,6 +1,7 @@
 #include "app/TarvoApplication.h"
 
 #include "app/Dialogs.h"
+#include "app/MaintenanceCommands.h"
 #include "app/frmMain.h"
 #include "db/ModRegistry.h"
 
@@ -18,9 +19,18 @@ int runTarvo(int argc, char** argv)
         Dialogs::message(nullptr, text, title, QMessageBox::NoIcon);
     });
 
+    const int maintenance = MaintenanceCommands::runMaintenanceSwitch(
+        QApplication::arguments().mid(1).join(QLatin1Char(' ')),
+        QCoreApplication::applicationDirPath(), frmMain::applicationTitle());
+    if (maintenance >= 0)
+        return maintenance;
+
     frmMain window;
     if (!window.startUp())
         return 1;
+    // Storing a new login at start-up ends the program.
+    if (window.isUnloaded())
+        return 0;
     window.showAfterStartUp();
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "app/UrlOpener.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 
 namespace UrlOpener {
 namespace {
@@ -26,6 +27,19 @@ bool open(const QUrl& url)
 {
     if (!isAllowed(url))
         return false;
+    if (handler()) {
+        handler()(url);
+        return true;
+    }
+    return QDesktopServices::openUrl(url);
+}
+
+bool openFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    const QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
     if (handler()) {
         handler()(url);
         return true;

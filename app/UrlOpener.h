@@ -11,6 +11,9 @@ namespace UrlOpener {
 bool open(const QUrl& url);
 bool isAllowed(const QUrl& url);
 
+// Opens an existing local document, such as the help file, with the desktop's viewer.
+bool openFile(const QString& path);
+
 // For tests: receives the addresses instead of the desktop.
 void setHandler(std::function<void(const QUrl&)> handler);
 

@@ -3,17 +3,24 @@
 #include "app/Clock.h"
 #include "app/Dialogs.h"
 #include "app/ImageList.h"
+#include "app/NewSite.h"
+#include "app/SiteListCommands.h"
 #include "app/SiteListView.h"
 #include "app/TempFolder.h"
 #include "app/Twips.h"
 #include "app/UrlOpener.h"
 #include "app/frmPopulate.h"
 #include "app/modTarvo.h"
+#include "collect/PageFile.h"
 #include "collect/SetBytes.h"
 #include "collect/Totals.h"
+#include "collect/frmPass.h"
 #include "db/AppSettings.h"
 #include "db/SiteDatabase.h"
+#include "net/ickHTTP.h"
+#include "tray/SiteListMenu.h"
 #include "tray/clsSysTray.h"
+#include "tray/frmAbout.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,8 +45,9 @@
 namespace {
 const char* TrayTip = "Tarvo Cobalt Server Monitor";
 const char* MakerWebsite = "http://www.tarvo.example/";
+} // namespace
 
-QString mainTitle()
+QString frmMain::applicationTitle()
 {
     return QStringLiteral(" Tarvo Cobalt RaQ Server Data Transfer Monitor v%1.%2.%3")
         .arg(TARVO_VERSION_MAJOR)
@@ -47,6 +55,7 @@ QString mainTitle()
         .arg(TARVO_VERSION_PATCH);
 }
 
+namespace {
 QFont boldened(QFont f)
 {
     f.setBold(true);
@@ -98,6 +107,9 @@ frmMain::frmMain(const QString& folder, QWidget* parent)
     setFont(small);
     buildControls();
     buildMenus();
+    m_http = new ickHTTP(this);
+    m_http->setObjectName(QStringLiteral("ickHTTP1"));
+    connectHandlers();
 }
 
 frmMain::~frmMain()
@@ -235,16 +247,6 @@ void frmMain::buildControls()
     tmrModem = new QTimer(this);
     tmrModem->setObjectName(QStringLiteral("tmrModem"));
     tmrModem->setInterval(500);
-
-    connect(cmdExit, &QToolButton::clicked, this, &QWidget::close);
-    connect(chkGrid, &QCheckBox::toggled, this,
-            [this]() { guarded([this]() { chkGrid_Click(); }); });
-    connect(ListView1, &SiteListView::itemCheck, this, [this](QTreeWidgetItem* item) {
-        guarded([this, item]() { ListView1_ItemCheck(item); });
-    });
-    connect(ListView1, &SiteListView::itemClick, this, [this](QTreeWidgetItem* item) {
-        guarded([this, item]() { ListView1_ItemClick(item); });
-    });
 }
 
 void frmMain::buildMenus()
@@ -267,12 +269,6 @@ void frmMain::buildMenus()
     mnuExit = mnuPopup->addAction(QStringLiteral("E&xit"));
     mnuExit->setObjectName(QStringLiteral("mnuExit"));
 
-    connect(mnuOpen, &QAction::triggered, this, &frmMain::mnuOpen_Click);
-    connect(mnuStartMinimized, &QAction::triggered, this,
-            [this]() { guarded([this]() { mnuStartMinimized_Click(); }); });
-    connect(mnuWebsite, &QAction::triggered, this, &frmMain::mnuWebsite_Click);
-    connect(mnuExit, &QAction::triggered, this, &QWidget::close);
-
     mnuListview = new QMenu(this);
     mnuListview->setObjectName(QStringLiteral("mnuListview"));
     const auto item = [this](const char* name, const QString& caption) {
@@ -293,7 +289,59 @@ void frmMain::buildMenus()
     mnuRepair = item("mnuRepair", QStringLiteral("&Repair Database"));
 }
 
-template <typename F> void frmMain::guarded(F&& handler)
+void frmMain::connectHandlers()
+{
+    const auto handle = [this](auto handler) { return [this, handler]() { guarded(handler); }; };
+    connect(cmdExit, &QToolButton::clicked, this, &QWidget::close);
+    connect(cmdCheck, &QToolButton::clicked, this, handle([this]() { cmdCheck_Click(); }));
+    connect(cmdAbout, &QToolButton::clicked, this, &frmMain::cmdAbout_Click);
+    connect(cmdPass, &QToolButton::clicked, this, handle([this]() { cmdPass_Click(); }));
+    connect(chkGrid, &QCheckBox::toggled, this, handle([this]() { chkGrid_Click(); }));
+    connect(ListView1, &SiteListView::itemCheck, this, [this](QTreeWidgetItem* item) {
+        guarded([this, item]() { ListView1_ItemCheck(item); });
+    });
+    connect(ListView1, &SiteListView::itemClick, this, [this](QTreeWidgetItem* item) {
+        guarded([this, item]() { ListView1_ItemClick(item); });
+    });
+    connect(ListView1, &SiteListView::mouseUp, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers, float x, float y) {
+                ListView1_MouseUp(button, x, y);
+            });
+
+    connect(mnuOpen, &QAction::triggered, this, &frmMain::mnuOpen_Click);
+    connect(mnuCheck, &QAction::triggered, this, handle([this]() { mnuCheck_Click(); }));
+    connect(mnuChangeLogin, &QAction::triggered, this,
+            handle([this]() { mnuChangeLogin_Click(); }));
+    connect(mnuStartMinimized, &QAction::triggered, this,
+            handle([this]() { mnuStartMinimized_Click(); }));
+    connect(mnuWebsite, &QAction::triggered, this, &frmMain::mnuWebsite_Click);
+    connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+
+    connect(mnuChangeName, &QAction::triggered, this,
+            handle([this]() { m_commands->mnuChangeName(); }));
+    connect(mnuChangeURL, &QAction::triggered, this,
+            handle([this]() { m_commands->mnuChangeURL(); }));
+    connect(mnuDelete, &QAction::triggered, this, handle([this]() { m_commands->mnuDelete(); }));
+    connect(mnuEnterSite, &QAction::triggered, this,
+            handle([this]() { m_commands->mnuEnterSite(); }));
+    connect(mnuSelectAll, &QAction::triggered, this,
+            handle([this]() { m_commands->mnuSelectAll(); }));
+    connect(mnuDeselect, &QAction::triggered, this,
+            handle([this]() { m_commands->mnuDeselect(); }));
+    connect(mnuCompact, &QAction::triggered, this,
+            [this]() { MaintenanceCommands::CompactDb(*this, applicationTitle(), this); });
+    connect(mnuRepair, &QAction::triggered, this,
+            [this]() { MaintenanceCommands::RepairDb(*this, applicationTitle(), this); });
+
+    connect(m_http, &ickHTTP::status, this,
+            [this](int, const QString& text) { statusPanel1->setText(text); });
+    connect(m_http, &ickHTTP::data, this, [this](qint32 count, const QString& piece) {
+        m_pageText += piece;
+        statusPanel2->setText(QStringLiteral("( %1 ) Bytes Transferred").arg(count));
+    });
+}
+
+void frmMain::guarded(const std::function<void()>& handler)
 {
     try {
         handler();
@@ -307,8 +355,17 @@ template <typename F> void frmMain::guarded(F&& handler)
 void frmMain::Form_Load()
 {
     m_tempDir = TempFolder::create();
+    m_pageFile = std::make_unique<PageFile>(m_tempDir);
     ListView1->addColumns();
     m_installType = AppSettings::installType();
+    BuildListMenu();
+    m_commands = std::make_unique<SiteListCommands>(*ListView1, m_data, m_db, *lblSites,
+                                                    m_installType, this);
+}
+
+void frmMain::BuildListMenu()
+{
+    m_cMenu = std::make_unique<SiteListMenu>(m_installType, this);
 }
 
 bool frmMain::openDatabase()
@@ -368,14 +425,14 @@ bool frmMain::startUp()
         return false;
     }
     tmrSchedule->start();
-    promptForAdminLogin();
-    setWindowTitle(mainTitle());
+    guarded([this]() { promptForAdminLogin(); });
+    setWindowTitle(applicationTitle());
     return true;
 }
 
 void frmMain::showAfterStartUp()
 {
-    if (m_sentToTray)
+    if (m_sentToTray || m_unloading)
         return;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - frameGeometry().center() + pos());
@@ -472,15 +529,48 @@ void frmMain::promptForAdminLogin()
     if (m_installType != QLatin1String("Admin"))
         return;
     m_data.selectTable(QStringLiteral("System"));
-    m_adminLogin = m_data.field(QStringLiteral("Login")).toString();
-    m_adminPassword = m_data.field(QStringLiteral("Password")).toString();
-    if (m_adminLogin != QLatin1String("Blank") && m_adminPassword != QLatin1String("Blank"))
+    AdminLogin = m_data.field(QStringLiteral("Login")).toString();
+    AdminPassword = m_data.field(QStringLiteral("Password")).toString();
+    if (AdminLogin != QLatin1String("Blank") && AdminPassword != QLatin1String("Blank"))
         return;
     Dialogs::message(
         nullptr,
         QStringLiteral("You need to enter your Admin page's Login and Password before you can use "
                        "this program."),
         QStringLiteral("No Login and Password Set"), QMessageBox::Critical);
+    showLoginDialog(true);
+}
+
+void frmMain::showLoginDialog(bool modal)
+{
+    QTreeWidgetItem* selected = ListView1->currentItem();
+    const QString table = SiteListView::tag(selected);
+    if (!frmPass::canOpen(m_installType, table, this))
+        return;
+    auto* dialog =
+        new frmPass(m_data, m_installType, table, selected ? selected->text(0) : QString(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &frmPass::restartRequired, this, &QWidget::close);
+    if (modal)
+        dialog->exec();
+    else
+        dialog->show();
+}
+
+void frmMain::cmdPass_Click()
+{
+    showLoginDialog(true);
+}
+
+void frmMain::mnuChangeLogin_Click()
+{
+    showLoginDialog(false);
+}
+
+void frmMain::cmdAbout_Click()
+{
+    frmAbout about(this);
+    about.exec();
 }
 
 QStringList frmMain::checkedTables() const
@@ -521,6 +611,75 @@ void frmMain::ListView1_ItemCheck(QTreeWidgetItem* item)
 void frmMain::ListView1_ItemClick(QTreeWidgetItem* item)
 {
     m_data.selectTable(SiteListView::tag(item));
+    const QVariant indiv = m_data.field(QStringLiteral("Indiv"));
+    m_cMenu->onSiteClicked(indiv.isValid() && !indiv.toString().isEmpty());
+}
+
+void frmMain::ListView1_MouseUp(Qt::MouseButton button, float x, float y)
+{
+    if (button == Qt::RightButton)
+        ListviewPopup(QPointF(x, y).toPoint());
+}
+
+void frmMain::ListviewPopup(const QPoint& point)
+{
+    // The site commands would change the list under a running check.
+    if (m_checking)
+        return;
+    const QString key = m_cMenu->chooseAt(ListView1->viewport()->mapToGlobal(point));
+    guarded([this, &key]() {
+        if (key == QLatin1String("Change Sitename"))
+            m_commands->mnuChangeName();
+        else if (key == QLatin1String("Change Site URL"))
+            m_commands->mnuChangeURL();
+        else if (key == QLatin1String("Change Login") || key == QLatin1String("Change Password"))
+            showLoginDialog(true);
+        else if (key == QLatin1String("Load Admin Page"))
+            loadAdminPage();
+        else if (key == QLatin1String("Add New Site"))
+            m_commands->mnuEnterSite();
+        else if (key == QLatin1String("Delete Site"))
+            m_commands->mnuDelete();
+        else if (key == QLatin1String("Selection-All"))
+            m_commands->mnuSelectAll();
+        else if (key == QLatin1String("Selection-Deselect"))
+            m_commands->mnuDeselect();
+        else if (key == QLatin1String("Database-Compact"))
+            MaintenanceCommands::CompactDb(*this, applicationTitle(), this);
+        else if (key == QLatin1String("Database-Repair"))
+            MaintenanceCommands::RepairDb(*this, applicationTitle(), this);
+        else if (key == QLatin1String("Help"))
+            openHelp();
+        else if (key == QLatin1String("Web"))
+            mnuWebsite_Click();
+    });
+}
+
+void frmMain::loadAdminPage()
+{
+    // The record of the site last clicked, which the click left current.
+    const QString address = m_data.field(QStringLiteral("Indiv")).toString().trimmed();
+    const QUrl url(address);
+    const QString scheme = url.scheme().toLower();
+    if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        !UrlOpener::open(url))
+        Dialogs::message(
+            this,
+            QStringLiteral(
+                "The admin page address \"%1\" is not a web address (http:// or https://).")
+                .arg(address),
+            QString(), QMessageBox::Information);
+}
+
+void frmMain::openHelp()
+{
+    const QString path = QDir(m_folder).filePath(QStringLiteral("tvdq.chm"));
+    if (!modTarvo::FileExists(path)) {
+        Dialogs::message(this, QStringLiteral("Tvdq.chm was not found in your install directory."),
+                         QString(), QMessageBox::Information);
+        return;
+    }
+    UrlOpener::openFile(path);
 }
 
 void frmMain::chkGrid_Click()
@@ -565,6 +724,17 @@ void frmMain::mnuOpen_Click()
     show();
     raise();
     activateWindow();
+}
+
+void frmMain::mnuCheck_Click()
+{
+    mnuOpen_Click();
+    cmdCheck_Click();
+}
+
+void frmMain::cmdCheck_Click()
+{
+    CheckSites();
 }
 
 void frmMain::mnuWebsite_Click()
@@ -628,6 +798,24 @@ void frmMain::Form_Unload()
     m_unloading = true;
     if (m_sysTray)
         m_sysTray->RemoveFromSysTray();
+    m_http->setAction(ickHTTP::Stop);
     m_db.close();
     QCoreApplication::exit(0);
+}
+
+void frmMain::closeDatabase()
+{
+    m_data.reset();
+    m_db.close();
+}
+
+void frmMain::reopenDatabase()
+{
+    m_data.reset();
+    m_db.open(databasePath(), AppSettings::connectString());
+}
+
+void frmMain::setFrameEnabled(bool enabled)
+{
+    Frame1->setEnabled(enabled);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/MaintenanceCommands.h"
 #include "db/DataControl.h"
 #include "db/Database.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -13,18 +15,22 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
-class QToolButton;
 class QRadioButton;
 class QStatusBar;
 class QTimer;
+class QToolButton;
 class QTreeWidgetItem;
+class PageFile;
+class SiteListCommands;
+class SiteListMenu;
 class SiteListView;
 class clsSysTray;
 class frmPopulate;
+class ickHTTP;
 
-// The main window: start-up, the site list, the totals line, the scheduler boxes, the
-// buttons, the status bar, and the tray icon with its menu.
-class frmMain : public QMainWindow
+// The main window: start-up, the site list and its menu, the totals line, the scheduler
+// boxes, the buttons, the status bar, the check run, and the tray icon with its menu.
+class frmMain : public QMainWindow, public MaintenanceHost
 {
     Q_OBJECT
 
@@ -35,26 +41,45 @@ public:
 
     // The creation step: tray object, load step, database, site list, totals, preferences,
     // login prompt and title. False, after telling the user, when the database cannot be
-    // opened; the window is then not to be shown.
+    // opened or read; the window is then not to be shown.
     bool startUp();
-    // Shows the window unless start-up sent it to the tray.
+    // Shows the window unless start-up sent it to the tray or ended the program.
     void showAfterStartUp();
+    // " Tarvo Cobalt RaQ Server Data Transfer Monitor v" and the version.
+    static QString applicationTitle();
+    // True once the window has been unloaded, for example after a new login was stored.
+    bool isUnloaded() const { return m_unloading; }
 
     // Byte totals over the checked sites.
     void CalcMonthTotal();
     void CalcYesterdayTotal();
     // Sends the window to the tray.
     void Tray_Icon();
+    // The check run over every checked site; a run asked for while one runs is ignored.
+    void CheckSites();
+    bool isChecking() const { return m_checking; }
+    // 1 locks the window's controls for a run, any other value releases them.
+    void LockControls(int lock);
+    // Opens the site-list menu at a point of the list's viewport and carries out the choice.
+    void ListviewPopup(const QPoint& point);
 
-    QString programFolder() const { return m_folder; }
     QString databasePath() const;
     Database& database() { return m_db; }
     DataControl& Data1() { return m_data; }
     QString InstallType() const { return m_installType; }
     QString TempDir() const { return m_tempDir; }
     clsSysTray* gSysTray() const { return m_sysTray; }
+    SiteListMenu* listMenu() const { return m_cMenu.get(); }
+    ickHTTP* ickHTTP1() const { return m_http; }
+    double RunTotal() const { return m_runTotal; }
     bool wasSentToTray() const { return m_sentToTray; }
     bool populateWindowShown() const { return m_populateShown; }
+
+    // MaintenanceHost
+    void closeDatabase() override;
+    void reopenDatabase() override;
+    void setFrameEnabled(bool enabled) override;
+    QString programFolder() const override { return m_folder; }
 
     // Controls, by their names.
     QGroupBox* Frame1;
@@ -113,7 +138,9 @@ protected:
 private:
     void buildControls();
     void buildMenus();
+    void connectHandlers();
     void Form_Load();
+    void BuildListMenu();
     bool openDatabase();
     void populateSites();
     void restorePreferences();
@@ -123,24 +150,42 @@ private:
 
     void ListView1_ItemCheck(QTreeWidgetItem* item);
     void ListView1_ItemClick(QTreeWidgetItem* item);
+    void ListView1_MouseUp(Qt::MouseButton button, float x, float y);
     void chkGrid_Click();
     void mnuStartMinimized_Click();
     void mnuOpen_Click();
+    void mnuCheck_Click();
     void mnuWebsite_Click();
+    void cmdCheck_Click();
+    void cmdAbout_Click();
+    void cmdPass_Click();
+    void mnuChangeLogin_Click();
     void gSysTray_RButtonUp();
+    void loadAdminPage();
+    void openHelp();
+    // The login dialog for the installation; false when it cannot be opened.
+    void showLoginDialog(bool modal);
+    void ParseStatsPage(int row);
+    void checkRow(int row);
+    void endOfRun();
     void Form_Unload();
     // Runs a handler; an engine error ends it with a message instead of ending the program.
-    template <typename F> void guarded(F&& handler);
+    void guarded(const std::function<void()>& handler);
 
     QString m_folder;
     Database m_db;
     DataControl m_data;
     clsSysTray* m_sysTray = nullptr;
     frmPopulate* m_populate = nullptr;
+    std::unique_ptr<SiteListMenu> m_cMenu;
+    std::unique_ptr<SiteListCommands> m_commands;
+    ickHTTP* m_http = nullptr;
+    std::unique_ptr<PageFile> m_pageFile;
     QString m_installType;
     QString m_tempDir;
-    QString m_adminLogin;
-    QString m_adminPassword;
+    QString m_pageText;
+    double m_runTotal = 0;
+    bool m_checking = false;
     bool m_sentToTray = false;
     bool m_populateShown = false;
     bool m_unloading = false;

@@ -3,13 +3,10 @@
 #include <QLocale>
 #include <cmath>
 
-double readNumber(const QString& text, bool* ok)
+double readNumber(const QString& text, bool* ok, const QLocale& locale)
 {
-    const QString t = text.trimmed();
     bool good = false;
-    double v = QLocale::system().toDouble(t, &good);
-    if (!good)
-        v = QLocale::c().toDouble(t, &good);
+    const double v = locale.toDouble(text.trimmed(), &good);
     if (good && !std::isfinite(v))
         good = false;
     *ok = good;

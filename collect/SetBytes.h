@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 
@@ -8,6 +9,6 @@
 // A value that is no number gives "0 Bytes", an empty database value the empty text.
 QString SetBytes(const QVariant& value);
 
-// Reads a number as the user's locale writes it (grouping marks, decimal mark), or as plain
-// digits; false in *ok for anything else.
-double readNumber(const QString& text, bool* ok);
+// Reads a number as the user's locale writes it: digits, grouping marks, a decimal mark;
+// false in *ok for anything else.
+double readNumber(const QString& text, bool* ok, const QLocale& locale = QLocale::system());

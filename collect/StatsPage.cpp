@@ -2,6 +2,7 @@
 
 #include "app/Clock.h"
 #include "collect/PageFile.h"
+#include "collect/SetBytes.h"
 #include "db/DataControl.h"
 
 #include <cmath>
@@ -103,8 +104,8 @@ StatsPage::Result StatsPage::read(const PageFile& file)
 double StatsPage::byteValue(const QString& byteText, const QLocale& locale)
 {
     bool ok = false;
-    const double value = locale.toDouble(byteText.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
+    const double value = readNumber(byteText, &ok, locale);
+    if (!ok)
         throw StatsPageError(QStringLiteral("Type mismatch"));
     return value;
 }

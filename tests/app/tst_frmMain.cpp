@@ -1,0 +1,435 @@
+#include "ModalAnswerer.h"
+#include "TestSupport.h"
+
+#include "app/Clock.h"
+#include "app/Dialogs.h"
+#include "app/ImageList.h"
+#include "app/SiteListView.h"
+#include "app/frmMain.h"
+#include "tray/clsSysTray.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace TestSupport;
+
+class tst_frmMain : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void noSite();
+    void sitesInNumberOrder();
+    void schedule_data();
+    void schedule();
+    void gridlines_data();
+    void gridlines();
+    void dialPreference_data();
+    void dialPreference();
+    void startMinimised();
+    void adminWithoutLogin_data();
+    void adminWithoutLogin();
+    void titleAndLayout();
+    void missingOrBadDatabase_data();
+    void missingOrBadDatabase();
+    void totalsWithClock();
+    void itemCheckStoresAndRecomputesNothing();
+    void startMinimisedCommandStores();
+    void minimiseSendsToTrayAndOpenRestores();
+    void totalThisMonthClick();
+
+private:
+    std::unique_ptr<SettingsSandbox> m_sandbox;
+};
+
+void tst_frmMain::initTestCase()
+{
+    m_sandbox = std::make_unique<SettingsSandbox>();
+    clsSysTray::setAvailableForTests(1);
+    Dialogs::setStrict(true);
+}
+
+void tst_frmMain::init()
+{
+    Dialogs::clear();
+    m_sandbox->setInstallType("User");
+    Clock::setNow(QDateTime(QDate(2001, 5, 1), QTime(2, 20)));
+}
+
+void tst_frmMain::cleanup()
+{
+    Clock::reset();
+}
+
+void tst_frmMain::noSite()
+{
+    TempDb t;
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    QCOMPARE(w.lblSites->text(), QStringLiteral("(0 Sites)"));
+    QCOMPARE(w.ListView1->rowCount(), 0);
+    QVERIFY(!w.populateWindowShown());
+    QCOMPARE(w.lblTotal->text(), QStringLiteral("0 Bytes"));
+    QCOMPARE(w.lblToday->text(), QStringLiteral("0 Bytes"));
+    QCOMPARE(w.ListView1->headerItem()->text(0), QStringLiteral("SiteName"));
+    QCOMPARE(w.ListView1->columnCount(), 4);
+    QVERIFY(Dialogs::asked().isEmpty());
+}
+
+void tst_frmMain::sitesInNumberOrder()
+{
+    TempDb t;
+    t.addSite(5, "five", "http://e/", false);
+    t.addSite(2, "two", "http://b/", true);
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    QVERIFY(w.populateWindowShown());
+    QCOMPARE(w.lblSites->text(), QStringLiteral("(2 Sites)"));
+    QCOMPARE(w.ListView1->rowCount(), 2);
+    QTreeWidgetItem* two = w.ListView1->row(1);
+    QTreeWidgetItem* five = w.ListView1->row(2);
+    QCOMPARE(two->text(0), QStringLiteral("two"));
+    QCOMPARE(two->text(1), QStringLiteral("http://b/"));
+    QCOMPARE(two->text(2), QStringLiteral("Idle ..."));
+    QCOMPARE(two->text(3), QString());
+    QCOMPARE(SiteListView::tag(two), QStringLiteral("Site2"));
+    QVERIFY(SiteListView::isChecked(two));
+    QCOMPARE(SiteListView::smallIcon(two), 1);
+    QCOMPARE(SiteListView::statusIcon(two), 8);
+    QVERIFY(!SiteListView::isDimmed(two));
+    QCOMPARE(SiteListView::tag(five), QStringLiteral("Site5"));
+    QVERIFY(!SiteListView::isChecked(five));
+    QCOMPARE(SiteListView::smallIcon(five), 2);
+    QCOMPARE(SiteListView::statusIcon(five), 9);
+    QVERIFY(SiteListView::isDimmed(five));
+}
+
+void tst_frmMain::schedule_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("12:05 PM") << "12:05 PM" << QStringList{"12", "05", "PM"};
+    QTest::newRow("Blank") << "Blank" << QStringList{"2", "20", "AM"};
+    QTest::newRow("2:20 AM") << "2:20 AM" << QStringList{"2", "20", "AM"};
+    QTest::newRow("one-digit minutes read back wrongly") << "2:5 AM" << QStringList{"2", "5 ", "M"};
+    QTest::newRow("no colon leaves the boxes") << "noon" << QStringList{"2", "20", "AM"};
+}
+
+void tst_frmMain::schedule()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, boxes);
+    TempDb t;
+    t.setSystem("Schedule", stored);
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    QCOMPARE((QStringList{w.txtTime->text(), w.txtTime2->text(), w.txtAMPM->text()}), boxes);
+}
+
+void tst_frmMain::gridlines_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QString>("afterwards");
+    QTest::newRow("False") << "False" << false << "False";
+    QTest::newRow("True") << "True" << true << "True";
+    QTest::newRow("another word") << "maybe" << true << "True";
+}
+
+void tst_frmMain::gridlines()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, on);
+    QFETCH(QString, afterwards);
+    TempDb t;
+    t.setSystem("Gridlines", stored);
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    QCOMPARE(w.chkGrid->isChecked(), on);
+    QCOMPARE(w.ListView1->gridLines(), on);
+    t.data().selectTable("System");
+    QCOMPARE(t.data().field("Gridlines").toString(), afterwards);
+
+    w.chkGrid->click();
+    QCOMPARE(w.ListView1->gridLines(), !on);
+    t.data().selectTable("System");
+    QCOMPARE(t.data().field("Gridlines").toString(),
+             on ? QStringLiteral("False") : QStringLiteral("True"));
+}
+
+void tst_frmMain::dialPreference_data()
+{
+    QTest::addColumn<QString>("ispChecked");
+    QTest::addColumn<QString>("isp");
+    QTest::addColumn<bool>("dialChecked");
+    QTest::addColumn<bool>("scheduleEnabled");
+    QTest::addColumn<QString>("tag");
+    QTest::newRow("LAN") << "LAN"
+                         << "Blank" << false << true << "False";
+    QTest::newRow("no") << "no"
+                        << "Blank" << false << false << "";
+    QTest::newRow("yes, no entry chosen") << "yes"
+                                          << "Blank" << true << true << "";
+    QTest::newRow("yes, entry chosen") << "yes"
+                                       << "My ISP" << true << true << "False";
+    QTest::newRow("another word reads as yes") << "perhaps"
+                                               << "Blank" << true << true << "";
+}
+
+void tst_frmMain::dialPreference()
+{
+    QFETCH(QString, ispChecked);
+    QFETCH(QString, isp);
+    QFETCH(bool, dialChecked);
+    QFETCH(bool, scheduleEnabled);
+    QFETCH(QString, tag);
+    TempDb t;
+    t.setSystem("ISPChecked", ispChecked);
+    t.setSystem("ISP", isp);
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    QCOMPARE(w.chkDial->isChecked(), dialChecked);
+    QCOMPARE(w.txtTime->isEnabled(), scheduleEnabled);
+    QCOMPARE(w.txtTime2->isEnabled(), scheduleEnabled);
+    QCOMPARE(w.txtAMPM->isEnabled(), scheduleEnabled);
+    QCOMPARE(w.cmdApply->isEnabled(), scheduleEnabled);
+    QCOMPARE(w.chkDial->property("tag").toString(), tag);
+}
+
+void tst_frmMain::startMinimised()
+{
+    TempDb t;
+    t.addSite(1, "one", "http://a/", true);
+    t.setSystem("Minimized", "yes");
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    QVERIFY(w.mnuStartMinimized->isChecked());
+    QVERIFY(w.wasSentToTray());
+    QVERIFY(w.gSysTray()->isInSysTray());
+    QCOMPARE(w.gSysTray()->ToolTip(), QStringLiteral("Tarvo Cobalt Server Monitor"));
+    w.showAfterStartUp();
+    QVERIFY(!w.isVisible());
+    // Sent to the tray at start-up the window is not minimised: the caption stays.
+    QVERIFY(w.windowTitle().startsWith(" Tarvo Cobalt RaQ"));
+    w.mnuOpen->trigger();
+    QVERIFY(w.isVisible());
+    QVERIFY(!w.gSysTray()->isInSysTray());
+}
+
+void tst_frmMain::adminWithoutLogin_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("Admin, login Blank") << "Admin"
+                                        << "Blank"
+                                        << "secret" << true;
+    QTest::newRow("Admin, password Blank") << "Admin"
+                                           << "me"
+                                           << "Blank" << true;
+    QTest::newRow("Admin, both set") << "Admin"
+                                     << "me"
+                                     << "secret" << false;
+    QTest::newRow("User, login Blank") << "User"
+                                       << "Blank"
+                                       << "Blank" << false;
+    QTest::newRow("no installation type") << QString() << "Blank"
+                                          << "Blank" << false;
+}
+
+void tst_frmMain::adminWithoutLogin()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, login);
+    QFETCH(QString, password);
+    QFETCH(bool, asked);
+    m_sandbox->setInstallType(type);
+    TempDb t;
+    t.setSystem("Login", login);
+    t.setSystem("Password", password);
+    frmMain w(t.folder());
+    if (asked) {
+        Dialogs::queueAnswer(QMessageBox::Ok);
+        // The login dialog follows the message; closing it stores nothing.
+        answerNextModal([](QWidget* dialog) { dialog->close(); });
+    }
+    QVERIFY(w.startUp());
+    QVERIFY(!w.isUnloaded());
+    QCOMPARE(w.InstallType(), type.isNull() ? QString() : type);
+    const QString message =
+        "No Login and Password Set|You need to enter your Admin page's Login and Password "
+        "before you can use this program.";
+    QCOMPARE(Dialogs::asked().contains(message), asked);
+}
+
+void tst_frmMain::titleAndLayout()
+{
+    TempDb t;
+    frmMain w(t.folder());
+    QCOMPARE(w.windowTitle(), QStringLiteral("Tarvo Cobalt Server Data Transfer Monitor"));
+    QVERIFY(w.startUp());
+    QCOMPARE(w.windowTitle(),
+             QStringLiteral(" Tarvo Cobalt RaQ Server Data Transfer Monitor v1.0.14"));
+    QCOMPARE(w.size(), QSize(523, 426));
+    QCOMPARE(w.ListView1->geometry(), QRect(8, 16, 505, 225));
+    QCOMPARE(w.cmdCheck->text(), QStringLiteral("&Check Now ..."));
+    QVERIFY(w.cmdCheck->font().bold());
+    QVERIFY(w.lblToday->font().bold());
+    QCOMPARE(w.lbltot->toolTip(),
+             QStringLiteral(
+                 "Check the sites you want data from and click this to re-calculate those sites."));
+    QVERIFY(w.tmrSchedule->isActive());
+    QCOMPARE(w.tmrSchedule->interval(), 50000);
+    QVERIFY(!w.tmrModem->isActive());
+    QCOMPARE(w.mnuPopup->actions().size(), 8);
+    QCOMPARE(w.mnuListview->actions().size(), 11);
+    QCOMPARE(w.txtTime->maxLength(), 2);
+    QVERIFY(!w.TempDir().isEmpty());
+    QVERIFY(w.TempDir().endsWith('/'));
+    QCOMPARE(QFileInfo(w.TempDir()).permissions() &
+                 (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+             QFileDevice::Permissions());
+}
+
+void tst_frmMain::missingOrBadDatabase_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("wrong password") << "password";
+    QTest::newRow("damaged") << "damaged";
+}
+
+void tst_frmMain::missingOrBadDatabase()
+{
+    QFETCH(QString, kind);
+    TempDb t;
+    t.db().close();
+    if (kind == "missing")
+        QVERIFY(QFile::remove(t.path()));
+    if (kind == "password")
+        m_sandbox->writeIni("[General]\nDatabase%20Password=not the key\n");
+    if (kind == "damaged") {
+        QFile f(t.path());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek(0);
+        f.write(QByteArray(4096, '\x5a'));
+    }
+    const QByteArray before = [&]() {
+        QFile f(t.path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    frmMain w(t.folder());
+    Dialogs::queueAnswer(QMessageBox::Ok);
+    QVERIFY(!w.startUp());
+    QCOMPARE(Dialogs::asked().size(), 1);
+    QVERIFY(Dialogs::asked().first().contains("Tarvo.mdb"));
+    QFile f(t.path());
+    QCOMPARE(f.exists(), kind != "missing");
+    if (f.open(QIODevice::ReadOnly))
+        QCOMPARE(f.readAll(), before);
+    m_sandbox->writeIni("");
+}
+
+void tst_frmMain::totalsWithClock()
+{
+    TempDb t;
+    t.addSite(1, "one", "http://a/", true);
+    t.addSite(2, "two", "http://b/", false);
+    t.addDay(1, QDate(2001, 4, 30), 1024);
+    t.addDay(1, QDate(2001, 5, 1), 2048);
+    t.addDay(2, QDate(2001, 4, 30), 999999999);
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    QCOMPARE(w.lblToday->text(), QStringLiteral("1.00 KB"));
+    QCOMPARE(w.lblTotal->text(), QStringLiteral("2.00 KB"));
+    Clock::advanceDays(1);
+    w.CalcYesterdayTotal();
+    QCOMPARE(w.lblToday->text(), QStringLiteral("2.00 KB"));
+}
+
+void tst_frmMain::itemCheckStoresAndRecomputesNothing()
+{
+    TempDb t;
+    t.addSite(1, "one", "http://a/", true);
+    t.addDay(1, QDate(2001, 5, 1), 2048);
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    QTreeWidgetItem* row = w.ListView1->row(1);
+    row->setCheckState(0, Qt::Unchecked); // as the user's click does
+    QCOMPARE(SiteListView::smallIcon(row), 2);
+    QCOMPARE(SiteListView::statusIcon(row), 9);
+    QVERIFY(SiteListView::isDimmed(row));
+    t.data().selectTable("Site1");
+    QCOMPARE(t.data().field("Checked").toBool(), false);
+    QCOMPARE(w.lblTotal->text(), QStringLiteral("2.00 KB"));
+    QCOMPARE(w.Data1().recordSource(), QStringLiteral("Site1"));
+    row->setCheckState(0, Qt::Checked);
+    QCOMPARE(SiteListView::smallIcon(row), 1);
+    QVERIFY(!SiteListView::isDimmed(row));
+    t.data().selectTable("Site1");
+    QCOMPARE(t.data().field("Checked").toBool(), true);
+    // A change of the row's text is no check.
+    row->setText(3, "1.00 KB");
+    QCOMPARE(SiteListView::smallIcon(row), 1);
+}
+
+void tst_frmMain::startMinimisedCommandStores()
+{
+    TempDb t;
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    QVERIFY(!w.mnuStartMinimized->isChecked());
+    w.mnuStartMinimized->trigger();
+    QVERIFY(w.mnuStartMinimized->isChecked());
+    t.data().selectTable("System");
+    QCOMPARE(t.data().field("Minimized").toString(), QStringLiteral("yes"));
+    w.mnuStartMinimized->trigger();
+    t.data().selectTable("System");
+    QCOMPARE(t.data().field("Minimized").toString(), QStringLiteral("no"));
+    QCOMPARE(w.Data1().recordSource(), QStringLiteral("System"));
+}
+
+void tst_frmMain::minimiseSendsToTrayAndOpenRestores()
+{
+    TempDb t;
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    w.showAfterStartUp();
+    QVERIFY(w.isVisible());
+    w.setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(w.gSysTray()->isInSysTray());
+    QVERIFY(!w.isVisible());
+    QCOMPARE(w.windowTitle(), QStringLiteral("Tarvo Cobalt Server Monitor"));
+    w.mnuOpen->trigger();
+    QVERIFY(w.isVisible());
+    QVERIFY(!(w.windowState() & Qt::WindowMinimized));
+    QVERIFY(!w.gSysTray()->isInSysTray());
+    QCOMPARE(w.windowTitle(), QStringLiteral("Tarvo Cobalt Server Monitor"));
+}
+
+void tst_frmMain::totalThisMonthClick()
+{
+    TempDb t;
+    t.addSite(1, "one", "http://a/", true);
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    QCOMPARE(w.lblTotal->text(), QStringLiteral("0 Bytes"));
+    t.addDay(1, QDate(2001, 5, 1), 1536);
+    QCOMPARE(w.lblTotal->text(), QStringLiteral("0 Bytes"));
+    QTest::mouseClick(w.lbltot, Qt::LeftButton);
+    QCOMPARE(w.lblTotal->text(), QStringLiteral("1.50 KB"));
+}
+
+QTEST_MAIN(tst_frmMain)
+#include "tst_frmMain.moc"
