@@ -87,9 +87,15 @@ void frmMain::checkRow(int row)
             m_http->setUser(AdminLogin);
             m_http->setPassword(AdminPassword);
         } else {
+            // Tables made while no installation type was set have no login of their own: such a
+            // site is fetched without one rather than failing on the missing field.
             m_data.selectTable(SiteListView::tag(item));
-            m_http->setUser(m_data.field(QStringLiteral("Login")).toString());
-            m_http->setPassword(m_data.field(QStringLiteral("Pass")).toString());
+            const bool ownLogin =
+                m_data.hasField(QStringLiteral("Login")) && m_data.hasField(QStringLiteral("Pass"));
+            m_http->setUser(ownLogin ? m_data.field(QStringLiteral("Login")).toString()
+                                     : QString());
+            m_http->setPassword(ownLogin ? m_data.field(QStringLiteral("Pass")).toString()
+                                         : QString());
         }
         ListView1->setStatusIcon(item, ImageList::StatusFetching);
         item->setText(SiteListView::ColStatus, QStringLiteral("Gathering Data ..."));

@@ -1,6 +1,8 @@
 // Serves statistics pages of a few made-up sites on 127.0.0.1, for trying the program without a
 // server appliance.
 #include "DemoAppliance.h"
+#include "DemoSites.h"
+#include "db/EngineError.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -24,8 +26,13 @@ int main(int argc, char** argv)
         QStringLiteral("today"),
         QStringLiteral("Pretend that today is this date; the pages show the day before."),
         QStringLiteral("YYYY-MM-DD"));
+    const QCommandLineOption addOption(
+        QStringLiteral("add-sites"),
+        QStringLiteral("Enter the demo sites into this site database (e.g. build/Tarvo.mdb)."),
+        QStringLiteral("FILE"));
     parser.addOption(portOption);
     parser.addOption(todayOption);
+    parser.addOption(addOption);
     parser.process(app);
 
     bool ok = false;
@@ -56,6 +63,16 @@ int main(int argc, char** argv)
     for (const DemoSite& site : DemoAppliance::sites())
         out << "  " << site.name.leftJustified(24) << appliance.url(DemoAppliance::statsPath(site))
             << "\n";
+    if (parser.isSet(addOption)) {
+        try {
+            const int added = addDemoSites(appliance, parser.value(addOption));
+            out << added << " demo site(s) added to " << parser.value(addOption) << "\n";
+        } catch (const EngineError& e) {
+            err << "tarvo-demo-appliance: cannot add the sites to " << parser.value(addOption)
+                << ": " << e.description() << "\n";
+            return 1;
+        }
+    }
     out << "Stop it with Ctrl+C.\n";
     out.flush();
     return app.exec();
