@@ -1,0 +1,240 @@
+#include "app/SiteListCommands.h"
+
+#include "app/Dialogs.h"
+#include "app/NewSite.h"
+#include "app/SiteListView.h"
+#include "app/frmAddSite.h"
+#include "app/frmAddSite2.h"
+#include "db/DataControl.h"
+#include "db/SiteDatabase.h"
+
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QStringList>
+#include <QTreeWidgetItem>
+#include <utility>
+
+SiteListCommands::SiteListCommands(SiteListView& list, DataControl& data, Database& db,
+                                   QLabel& lblSites, QString installType, QWidget* parent)
+    : m_list(list), m_data(data), m_db(db), m_lblSites(lblSites),
+      m_installType(std::move(installType)), m_parent(parent)
+{
+}
+
+void SiteListCommands::mnuEnterSite()
+{
+    if (m_installType == QLatin1String("Admin")) {
+        frmAddSite dialog(m_parent);
+        dialog.exec();
+    } else {
+        frmAddSite2 dialog(m_parent);
+        dialog.exec();
+    }
+    const QString name = NewSiteName;
+    const QString url = NewSiteUrl;
+    const QString indiv = NewSiteIndiv;
+    // A result is used once, so that a later command can never add the same site again.
+    NewSite::clearSite();
+    if (name.isEmpty() || url.isEmpty())
+        return;
+    addSite(name, url, indiv, AdminLogin, AdminPassword);
+}
+
+void SiteListCommands::addSite(const QString& name, const QString& url, const QString& indiv,
+                               const QString& login, const QString& password)
+{
+    const QString failed = QStringLiteral("The site could not be added.");
+    // A missing installation type acts as User everywhere but here: its tables get no login.
+    const bool withLogin = m_installType == QLatin1String("User");
+    int count = 0;
+    QString table;
+    try {
+        count = SiteDatabase::siteCount(m_db);
+        table = SiteDatabase::siteTableName(SiteDatabase::firstFreeSiteNumber(m_db));
+        m_db.createTable(table, SiteDatabase::siteTableFields(withLogin));
+    } catch (const EngineError& e) {
+        showRefusal(failed, e.description());
+        return;
+    }
+    try {
+        m_data.selectTable(table);
+        m_data.addNew();
+        m_data.setField(QStringLiteral("SiteName"), name);
+        m_data.setField(QStringLiteral("URL"), url);
+        m_data.setField(QStringLiteral("Checked"), true);
+        // An empty admin-page address is stored as the empty text, not as null.
+        m_data.setField(QStringLiteral("Indiv"), indiv.isNull() ? QStringLiteral("") : indiv);
+        if (withLogin) {
+            m_data.setField(QStringLiteral("Login"), login);
+            m_data.setField(QStringLiteral("Pass"), password);
+        }
+        m_data.update();
+    } catch (const EngineError& e) {
+        QString description = e.description();
+        // A table without its site record would come back as a nameless site at the next start.
+        try {
+            m_data.dropTable(table);
+        } catch (const EngineError& dropError) {
+            description += QStringLiteral("\n\nThe new table %1 could not be removed again: %2")
+                               .arg(table, dropError.description());
+        }
+        showRefusal(failed, description);
+        return;
+    }
+    QTreeWidgetItem* row = m_list.addRow(name, url, table);
+    setCheckedLook(row, true);
+    setSitesLabel(count + 1);
+}
+
+void SiteListCommands::mnuChangeName()
+{
+    QTreeWidgetItem* row = selectedRow();
+    if (!row)
+        return;
+    if (!confirmed(QStringLiteral("Are you sure you want to change ") +
+                   row->text(SiteListView::ColName) + QStringLiteral("'s Name?")))
+        return;
+    const QString name =
+        Dialogs::input(m_parent, QStringLiteral("Enter the New Name on the line below"),
+                       QStringLiteral("Enter New Name - Tarvo Inc."));
+    if (name.isEmpty() ||
+        !withinLimit(name, QStringLiteral("The site name may be at most %1 characters long.")))
+        return;
+    try {
+        writeSiteField(SiteListView::tag(row), QStringLiteral("SiteName"), name);
+    } catch (const EngineError& e) {
+        showRefusal(QStringLiteral("The site's name could not be changed."), e.description());
+        return;
+    }
+    row->setText(SiteListView::ColName, name);
+}
+
+void SiteListCommands::mnuChangeURL()
+{
+    QTreeWidgetItem* row = selectedRow();
+    if (!row)
+        return;
+    if (!confirmed(
+            QStringLiteral("Are you sure you want to change the URL of the highlighted site?")))
+        return;
+    const QString answer =
+        Dialogs::input(m_parent, QStringLiteral("Enter the New URL on the line below"),
+                       QStringLiteral("Enter New URL - Tarvo Inc."));
+    if (answer.isEmpty())
+        return;
+    const QString url = NewSite::withScheme(answer);
+    if (!withinLimit(url, QStringLiteral("The address of the statistics page may be at most %1 "
+                                         "characters long, \"http://\" included.")))
+        return;
+    try {
+        writeSiteField(SiteListView::tag(row), QStringLiteral("URL"), url);
+    } catch (const EngineError& e) {
+        showRefusal(QStringLiteral("The site's address could not be changed."), e.description());
+        return;
+    }
+    row->setText(SiteListView::ColUrl, url);
+}
+
+void SiteListCommands::mnuDelete()
+{
+    QTreeWidgetItem* row = selectedRow();
+    if (!row)
+        return;
+    if (confirmed(QStringLiteral("Are you sure you want to remove ") +
+                  row->text(SiteListView::ColName) + QStringLiteral("?"))) {
+        try {
+            m_data.dropTable(SiteListView::tag(row));
+            // Left alone, the list would select a neighbour, which a later command would then
+            // act on without the user having chosen it.
+            m_list.setCurrentItem(nullptr);
+            delete row;
+        } catch (const EngineError& e) {
+            showRefusal(QStringLiteral("The site could not be removed."), e.description());
+        }
+    }
+    setSitesLabel(m_list.rowCount());
+}
+
+void SiteListCommands::mnuSelectAll()
+{
+    setAllChecked(true);
+}
+
+void SiteListCommands::mnuDeselect()
+{
+    setAllChecked(false);
+}
+
+void SiteListCommands::setAllChecked(bool checked)
+{
+    // A site whose record cannot be written keeps its check box; the others still follow.
+    QStringList refused;
+    for (int position = 1; position <= m_list.rowCount(); ++position) {
+        QTreeWidgetItem* row = m_list.row(position);
+        try {
+            writeSiteField(SiteListView::tag(row), QStringLiteral("Checked"), checked);
+        } catch (const EngineError& e) {
+            refused << row->text(SiteListView::ColName) + QStringLiteral(": ") + e.description();
+            continue;
+        }
+        setCheckedLook(row, checked);
+    }
+    if (!refused.isEmpty())
+        showRefusal(QStringLiteral("These sites could not be changed and keep their check boxes:"),
+                    refused.join(QLatin1Char('\n')));
+}
+
+QTreeWidgetItem* SiteListCommands::selectedRow() const
+{
+    return m_list.selectedItems().value(0);
+}
+
+bool SiteListCommands::confirmed(const QString& text) const
+{
+    return Dialogs::message(m_parent, text, QString(), QMessageBox::Question,
+                            QMessageBox::Yes | QMessageBox::No,
+                            QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool SiteListCommands::withinLimit(const QString& value, const QString& message) const
+{
+    if (value.size() <= NewSite::MaxTextLength)
+        return true;
+    Dialogs::message(m_parent, message.arg(NewSite::MaxTextLength), QString(),
+                     QMessageBox::Warning);
+    return false;
+}
+
+void SiteListCommands::showRefusal(const QString& headline, const QString& description) const
+{
+    Dialogs::message(m_parent, headline + QStringLiteral("\n\n") + description, QString(),
+                     QMessageBox::Critical);
+}
+
+void SiteListCommands::writeSiteField(const QString& table, const QString& field,
+                                      const QVariant& value)
+{
+    m_data.selectTable(table);
+    m_data.edit();
+    try {
+        m_data.setField(field, value);
+        m_data.update();
+    } catch (const EngineError&) {
+        // No half-made edit may wait on the cursor for the next command's update.
+        m_data.cancelUpdate();
+        throw;
+    }
+}
+
+void SiteListCommands::setCheckedLook(QTreeWidgetItem* row, bool checked)
+{
+    // The record is written already: the list must not report this as the user's check.
+    const QSignalBlocker block(&m_list);
+    m_list.setChecked(row, checked);
+    m_list.applyLook(row, checked);
+}
+
+void SiteListCommands::setSitesLabel(int count)
+{
+    m_lblSites.setText(QStringLiteral("(%1 Sites)").arg(count));
+}
