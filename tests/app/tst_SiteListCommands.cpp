@@ -662,6 +662,12 @@ void tst_SiteListCommands::refusedWrite()
     else
         f.commands.mnuDeselect();
 
+    if (sabotage != QLatin1String("drop")) {
+        // No half-made edit is left on the shared cursor for a later write to complete.
+        QCOMPARE(data.recordSource(), QStringLiteral("Site2"));
+        QVERIFY_THROWS_EXCEPTION(
+            EngineError, data.setField(QStringLiteral("SiteName"), QStringLiteral("stray")));
+    }
     const QString refusal = Dialogs::asked().constLast();
     QVERIFY2(refusal.startsWith(QLatin1Char('|') + headline + QLatin1Char('\n')),
              qPrintable(refusal));
@@ -683,12 +689,9 @@ void tst_SiteListCommands::refusedWrite()
                      QVariant(select));
         }
     }
-    if (sabotage != QLatin1String("drop")) {
+    if (sabotage != QLatin1String("drop"))
         QCOMPARE(f.record(QStringLiteral("Site2"), QStringLiteral("SiteName")).toString(),
                  siteName(2));
-        // No half-made edit is left waiting on the shared cursor.
-        QVERIFY_THROWS_EXCEPTION(EngineError, data.update());
-    }
 }
 
 QTEST_MAIN(tst_SiteListCommands)
