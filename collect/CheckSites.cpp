@@ -106,16 +106,8 @@ void frmMain::checkRow(int row)
         m_pageFile->write(m_pageText);
         ParseStatsPage(row);
         idle();
-    } catch (const HttpError& e) {
-        idle();
-        item->setText(SiteListView::ColTransferred, QStringLiteral("Error: ") + e.description());
-    } catch (const PageFileError& e) {
-        idle();
-        item->setText(SiteListView::ColTransferred, QStringLiteral("Error: ") + e.description());
-    } catch (const StatsPageError& e) {
-        idle();
-        item->setText(SiteListView::ColTransferred, QStringLiteral("Error: ") + e.description());
-    } catch (const EngineError& e) {
+    } catch (const Failure& e) {
+        // The download, the page file, the page and the database all fail this way.
         idle();
         item->setText(SiteListView::ColTransferred, QStringLiteral("Error: ") + e.description());
     }

@@ -16,11 +16,6 @@ QString systemError(int error)
 }
 } // namespace
 
-PageFileError::PageFileError(const QString& description)
-    : std::runtime_error(description.toStdString()), m_description(description)
-{
-}
-
 PageFile::PageFile(const QString& tempDir) : m_path(tempDir + QLatin1String(FileName)) {}
 
 QByteArray PageFile::encode(const QString& pageText)

@@ -1,18 +1,16 @@
 #pragma once
 
+#include "app/Failure.h"
+
 #include <QByteArray>
 #include <QString>
 #include <stdexcept>
 
 // A failure to write, read or remove the temporary page file.
-class PageFileError : public std::runtime_error
+class PageFileError : public Failure
 {
 public:
-    explicit PageFileError(const QString& description);
-    QString description() const { return m_description; }
-
-private:
-    QString m_description;
+    using Failure::Failure;
 };
 
 // The temporary page file "trvcst.tmp" in the program's temporary folder, written once per

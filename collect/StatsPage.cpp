@@ -30,11 +30,6 @@ QString withoutLeadingZeros(const QString& part)
 }
 } // namespace
 
-StatsPageError::StatsPageError(const QString& description)
-    : std::runtime_error(description.toStdString()), m_description(description)
-{
-}
-
 QString StatsPage::periodDay(const QString& line)
 {
     if (line.contains(NoActivity))

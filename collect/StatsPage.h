@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Failure.h"
+
 #include <QByteArray>
 #include <QLocale>
 #include <QString>
@@ -8,14 +10,10 @@
 class PageFile;
 
 // A statistics page that does not have the expected form.
-class StatsPageError : public std::runtime_error
+class StatsPageError : public Failure
 {
 public:
-    explicit StatsPageError(const QString& description);
-    QString description() const { return m_description; }
-
-private:
-    QString m_description;
+    using Failure::Failure;
 };
 
 // Reads the period and the byte count from a statistics page as the page file holds it:

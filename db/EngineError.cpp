@@ -1,15 +1,8 @@
 #include "db/EngineError.h"
 
-namespace {
-std::string firstText(const QList<EngineErrorEntry>& errors)
-{
-    return errors.isEmpty() ? std::string("engine error")
-                            : errors.first().description.toStdString();
-}
-} // namespace
-
 EngineError::EngineError(QList<EngineErrorEntry> errors)
-    : std::runtime_error(firstText(errors)), m_errors(std::move(errors))
+    : Failure(errors.isEmpty() ? QStringLiteral("engine error") : errors.first().description),
+      m_errors(std::move(errors))
 {
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "app/Failure.h"
+
 #include <QList>
 #include <QString>
-#include <stdexcept>
 
 // One entry of the engine's error list: a number and a description.
 struct EngineErrorEntry
@@ -25,14 +26,13 @@ constexpr int FileStep = 3044;
 
 // Every failure of the database engine or its binding is thrown as this. It carries the whole
 // error list of the failed operation; number() and description() are its first entry.
-class EngineError : public std::runtime_error
+class EngineError : public Failure
 {
 public:
     explicit EngineError(QList<EngineErrorEntry> errors);
     EngineError(int number, const QString& description);
 
     int number() const { return m_errors.value(0).number; }
-    QString description() const { return m_errors.value(0).description; }
     const QList<EngineErrorEntry>& errors() const { return m_errors; }
 
 private:

@@ -64,11 +64,6 @@ QString reasonPhrase(const QVariant& attribute)
 }
 } // namespace
 
-HttpError::HttpError(const QString& description)
-    : std::runtime_error(description.toStdString()), m_description(description)
-{
-}
-
 ickHTTP::ickHTTP(QObject* parent)
     : QObject(parent),
       m_timeoutSeconds(int(qMin<qint64>(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Failure.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -13,14 +15,10 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // A failed retrieve. The description is meant for the user and never holds a credential.
-class HttpError : public std::runtime_error
+class HttpError : public Failure
 {
 public:
-    explicit HttpError(const QString& description);
-    QString description() const { return m_description; }
-
-private:
-    QString m_description;
+    using Failure::Failure;
 };
 
 // The HTTP component: set address, user and password, then action 1 retrieves the page with
