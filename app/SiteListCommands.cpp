@@ -9,7 +9,6 @@
 #include "db/SiteDatabase.h"
 
 #include <QLabel>
-#include <QSignalBlocker>
 #include <QStringList>
 #include <QTreeWidgetItem>
 #include <utility>
@@ -228,8 +227,6 @@ void SiteListCommands::writeSiteField(const QString& table, const QString& field
 
 void SiteListCommands::setCheckedLook(QTreeWidgetItem* row, bool checked)
 {
-    // The record is written already: the list must not report this as the user's check.
-    const QSignalBlocker block(&m_list);
     m_list.setChecked(row, checked);
     m_list.applyLook(row, checked);
 }

@@ -89,6 +89,7 @@ bool SiteListView::isChecked(const QTreeWidgetItem* item)
 
 void SiteListView::setChecked(QTreeWidgetItem* item, bool checked)
 {
+    const QSignalBlocker block(this);
     item->setData(ColName, KnownCheckRole, checked);
     item->setCheckState(ColName, checked ? Qt::Checked : Qt::Unchecked);
 }

@@ -107,6 +107,8 @@ frmMain::frmMain(const QString& folder, QWidget* parent)
     setFont(small);
     buildControls();
     buildMenus();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     m_http = new ickHTTP(this);
     m_http->setObjectName(QStringLiteral("ickHTTP1"));
     connectHandlers();
@@ -434,8 +436,6 @@ void frmMain::showAfterStartUp()
 {
     if (m_sentToTray || m_unloading)
         return;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - frameGeometry().center() + pos());
     show();
 }
 

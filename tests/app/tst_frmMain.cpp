@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -366,7 +367,13 @@ void tst_frmMain::itemCheckStoresAndRecomputesNothing()
     frmMain w(t.folder());
     QVERIFY(w.startUp());
     QTreeWidgetItem* row = w.ListView1->row(1);
+    QSignalSpy checks(w.ListView1, &SiteListView::itemCheck);
+    // The program setting a box is no check by the user.
+    w.ListView1->setChecked(row, false);
+    w.ListView1->setChecked(row, true);
+    QCOMPARE(checks.count(), 0);
     row->setCheckState(0, Qt::Unchecked); // as the user's click does
+    QCOMPARE(checks.count(), 1);
     QCOMPARE(SiteListView::smallIcon(row), 2);
     QCOMPARE(SiteListView::statusIcon(row), 9);
     QVERIFY(SiteListView::isDimmed(row));
