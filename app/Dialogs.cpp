@@ -29,7 +29,11 @@ QMessageBox::StandardButton message(QWidget* parent, const QString& text, const 
         return state().answers.dequeue();
     if (state().strict)
         qFatal("Unanswered message box: %s|%s", qPrintable(title), qPrintable(text));
-    QMessageBox box(icon, title, text, buttons, parent);
+    // Texts break their lines with a bare carriage return, which a Qt label would not show.
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(icon, title, shown, buttons, parent);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     return QMessageBox::StandardButton(box.exec());
