@@ -1,0 +1,348 @@
+// Times the program's start-up on the database of a long-used installation, each start in a
+// fresh process, against the sqlcipher shell computing the same two totals in the same run.
+#include "app/Clock.h"
+#include "app/Dialogs.h"
+#include "app/frmMain.h"
+#include "collect/SetBytes.h"
+#include "db/AppSettings.h"
+#include "db/Database.h"
+#include "db/SiteDatabase.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int Runs = 5;
+constexpr int Sites = 1000;
+constexpr int Days = 1095;
+const char* ChildFlag = "--child";
+
+QTextStream& out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+[[noreturn]] void die(const QString& message)
+{
+    QTextStream(stderr) << "startup: " << message << "\n";
+    std::exit(1);
+}
+
+// Nanoseconds of the system-wide monotonic clock, comparable between processes.
+qint64 monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The phases of a start-up, measured from process start, and two steps of it timed again
+// afterwards on their own: where the time goes.
+const QStringList PhaseNames{QStringLiteral("to main()"),
+                             QStringLiteral("QApplication made"),
+                             QStringLiteral("window built"),
+                             QStringLiteral("startUp() done"),
+                             QStringLiteral("window shown"),
+                             QStringLiteral("[again: opening the database]"),
+                             QStringLiteral("[again: both totals]"),
+                             QStringLiteral("[again: selecting every site table]"),
+                             QStringLiteral("[again: looking every site table up]")};
+
+// The measured start-up: the program's own steps from process start until the window is
+// shown with both totals, then the figures on standard output.
+int runChild(int argc, char** argv)
+{
+    const qint64 startNs = std::strtoll(argv[3], nullptr, 10);
+    QList<qint64> phases{monotonicNs() - startNs};
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarvo Cobalt Monitor"));
+    QApplication::setOrganizationName(QStringLiteral("Tarvo"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    // A message box would wait for a user who is not there.
+    Dialogs::setStrict(true);
+    phases << monotonicNs() - startNs;
+
+    frmMain w(folder);
+    phases << monotonicNs() - startNs;
+    if (!w.startUp())
+        return 1;
+    phases << monotonicNs() - startNs;
+    w.showAfterStartUp();
+    phases << monotonicNs() - startNs;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    if (!w.isVisible())
+        return 1;
+
+    qint64 t = monotonicNs();
+    {
+        Database second;
+        second.open(w.databasePath(), AppSettings::connectString());
+    }
+    phases << monotonicNs() - t;
+    t = monotonicNs();
+    w.CalcMonthTotal();
+    w.CalcYesterdayTotal();
+    phases << monotonicNs() - t;
+    const QList<int> sites = SiteDatabase::siteNumbers(w.database());
+    t = monotonicNs();
+    for (const int n : sites)
+        w.Data1().selectTable(SiteDatabase::siteTableName(n));
+    phases << monotonicNs() - t;
+    t = monotonicNs();
+    for (const int n : sites)
+        w.database().findTable(SiteDatabase::siteTableName(n));
+    phases << monotonicNs() - t;
+
+    QTextStream line(stdout);
+    line << usage.ru_maxrss;
+    for (const qint64 ns : phases)
+        line << " " << ns;
+    line << "\n" << w.lblToday->text() << "\n" << w.lblTotal->text() << "\n";
+    return 0;
+}
+
+// A private system-scope settings file of a User installation, so that no login is asked for;
+// child processes inherit it.
+void useSettingsSandbox(const QTemporaryDir& dir)
+{
+    if (!dir.isValid() || !QDir(dir.path()).mkpath(QStringLiteral("Tarvo")))
+        die(QStringLiteral("no temporary folder"));
+    QFile conf(dir.filePath(QStringLiteral("Tarvo/Tarvo Cobalt Monitor.conf")));
+    if (!conf.open(QIODevice::WriteOnly) || conf.write("[General]\nInstallation%20Type=User\n") < 0)
+        die(QStringLiteral("cannot write %1").arg(conf.fileName()));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(dir.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
+}
+
+// The last day stored for Site1, or an empty text when the file is no usable database.
+QString lastDay(const QString& file)
+{
+    try {
+        Database db;
+        db.open(file, AppSettings::connectString());
+        sqlite3_stmt* st = db.statement(QStringLiteral("SELECT max(\"Date\") FROM \"Site1\""));
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_ROW)
+            db.failFromEngine(rc);
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    } catch (const EngineError&) {
+        return QString();
+    }
+}
+
+// The database made by make-bench-db is kept for later runs as long as its last day is still
+// yesterday.
+void makeDatabase(const QString& file)
+{
+    const QString yesterday = Clock::today().addDays(-1).toString(Qt::ISODate);
+    if (QFile::exists(file) && lastDay(file) == yesterday)
+        return;
+    QFile::remove(file);
+    const QString partial = file + QStringLiteral(".part");
+    QFile::remove(partial);
+    out() << "making " << file << " ..." << Qt::endl;
+    QElapsedTimer timer;
+    timer.start();
+    const QString maker = QCoreApplication::applicationDirPath() + QStringLiteral("/make-bench-db");
+    if (QProcess::execute(maker, {partial, QString::number(Sites), QString::number(Days)}) != 0)
+        die(QStringLiteral("make-bench-db failed"));
+    if (!QFile::rename(partial, file))
+        die(QStringLiteral("cannot rename %1").arg(partial));
+    out() << "made in " << timer.elapsed() / 1000.0 << " s" << Qt::endl;
+}
+
+struct StartUp
+{
+    qint64 maxRssKb = 0;
+    // Seconds, as the phase names say; the fifth is the start-up's own time.
+    QList<double> phases;
+    QString today;
+    QString total;
+
+    double seconds() const { return phases.at(4); }
+};
+
+StartUp timeStartUp(const QString& folder)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QLatin1String(ChildFlag), folder, QString::number(monotonicNs())});
+    // The platform's warnings would drown the figures; they are shown when the start-up fails.
+    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0)
+        die(QStringLiteral("the start-up failed: %1")
+                .arg(QString::fromLocal8Bit(child.readAllStandardError())));
+    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split('\n');
+    const QStringList figures = lines.value(0).split(' ');
+    if (lines.size() < 3 || figures.size() != PhaseNames.size() + 1)
+        die(QStringLiteral("unexpected start-up output: %1").arg(lines.join('|')));
+    StartUp s{figures.at(0).toLongLong(), {}, lines.at(1), lines.at(2)};
+    for (qsizetype i = 1; i < figures.size(); ++i)
+        s.phases << figures.at(i).toLongLong() / 1e9;
+    return s;
+}
+
+QString quotedText(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+// One SELECT over all site tables; a compound SELECT takes at most 500 terms in this shell,
+// so the tables go in groups.
+QString totalsQuery()
+{
+    const QDate today = Clock::today();
+    const QDate first(today.year(), today.month(), 1);
+    const QString yesterday = quotedText(today.addDays(-1).toString(Qt::ISODate));
+    const QString month =
+        QStringLiteral("BETWEEN %1 AND %2")
+            .arg(quotedText(first.toString(Qt::ISODate)),
+                 quotedText(first.addMonths(1).addDays(-1).toString(Qt::ISODate)));
+    constexpr int Group = 500;
+    QStringList groups;
+    for (int from = 1; from <= Sites; from += Group) {
+        QStringList terms;
+        for (int n = from; n < std::min(Sites + 1, from + Group); ++n)
+            terms << QStringLiteral("SELECT Date, Bytes FROM Site%1 WHERE Date = %2 OR Date %3")
+                         .arg(n)
+                         .arg(yesterday, month);
+        groups << QStringLiteral("SELECT * FROM (%1)").arg(terms.join(" UNION ALL "));
+    }
+    return QStringLiteral("SELECT total(CASE WHEN Date = %1 THEN Bytes END), "
+                          "total(CASE WHEN Date %2 THEN Bytes END) FROM (%3);\n")
+        .arg(yesterday, month, groups.join(" UNION ALL "));
+}
+
+struct ShellTotals
+{
+    double seconds = 0;
+    double yesterday = 0;
+    double month = 0;
+};
+
+// The shell as a user would run it, the key typed first on standard input.
+ShellTotals timeShell(const QString& file, const QString& query)
+{
+    const QString script =
+        QStringLiteral("PRAGMA key = %1;\n").arg(quotedText(AppSettings::databasePassword())) +
+        query;
+    QProcess shell;
+    QElapsedTimer timer;
+    timer.start();
+    shell.start(QStringLiteral("sqlcipher"), {QStringLiteral("-bail"), file});
+    if (!shell.waitForStarted())
+        die(QStringLiteral("cannot start the sqlcipher shell"));
+    shell.write(script.toUtf8());
+    shell.closeWriteChannel();
+    shell.waitForFinished(-1);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const QStringList sums = QString::fromUtf8(shell.readAllStandardOutput()).trimmed().split('|');
+    if (shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0 || sums.size() != 2)
+        die(QStringLiteral("the sqlcipher shell failed: %1")
+                .arg(QString::fromLocal8Bit(shell.readAllStandardError())));
+    return {seconds, sums.at(0).toDouble(), sums.at(1).toDouble()};
+}
+
+// ru_maxrss counts KiB; the goal is in MB of 10^6 bytes.
+double megabytes(qint64 kib)
+{
+    return std::round(kib * 1024 / 1e5) / 10;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+int runParent(int argc, char** argv)
+{
+    // Both the parent and its children read the sandbox, so it is set before anything else.
+    const QTemporaryDir settings;
+    useSettingsSandbox(settings);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication app(argc, argv);
+    if (argc > 1) {
+        QTextStream(stderr) << "Usage: startup\n";
+        return 2;
+    }
+
+    const QString folder = QStringLiteral(TARVO_BUILD_DIR "/bench-data/startup");
+    QDir().mkpath(folder);
+    const QString made = folder + QStringLiteral("/sites%1-days%2.mdb").arg(Sites).arg(Days);
+    makeDatabase(made);
+    // Start-up writes preferences into its database: every run of the bench starts from the
+    // file as it was made.
+    const QString file = folder + QStringLiteral("/Tarvo.mdb");
+    QFile::remove(file);
+    if (!QFile::copy(made, file))
+        die(QStringLiteral("cannot copy %1").arg(made));
+    out() << "database: " << file << " (" << Sites << " sites, " << Days
+          << " days ending yesterday, " << QFile(file).size() / (1024 * 1024) << " MiB)"
+          << Qt::endl;
+
+    const QString query = totalsQuery();
+    // One untimed round, so that every run meets the file in the page cache.
+    timeStartUp(folder);
+    timeShell(file, query);
+
+    QList<QList<double>> phases(PhaseNames.size());
+    QList<double> shell;
+    qint64 peakKb = 0;
+    for (int run = 0; run < Runs; ++run) {
+        const StartUp s = timeStartUp(folder);
+        const ShellTotals t = timeShell(file, query);
+        if (s.today != SetBytes(t.yesterday) || s.total != SetBytes(t.month))
+            die(QStringLiteral("the totals differ: program %1 / %2, shell %3 / %4")
+                    .arg(s.today, s.total, SetBytes(t.yesterday), SetBytes(t.month)));
+        for (qsizetype i = 0; i < PhaseNames.size(); ++i)
+            phases[i] << s.phases.at(i);
+        shell << t.seconds;
+        peakKb = std::max(peakKb, s.maxRssKb);
+        out() << "run " << run + 1 << ": start-up " << s.seconds() << " s, peak memory "
+              << megabytes(s.maxRssKb) << " MB (yesterday " << s.today << ", this month " << s.total
+              << "); sqlcipher shell " << t.seconds << " s" << Qt::endl;
+    }
+
+    out() << "medians of the phases (seconds from process start; in brackets, timed on their "
+             "own afterwards):"
+          << Qt::endl;
+    for (qsizetype i = 0; i < PhaseNames.size(); ++i)
+        out() << "  " << PhaseNames.at(i) << ": " << median(phases.at(i)) << Qt::endl;
+    const double ours = median(phases.at(4));
+    out() << "median: start-up " << ours << " s (goal: under 1.5 s), sqlcipher shell "
+          << median(shell) << " s, ratio " << ours / median(shell) << " (goal: at most 3)"
+          << Qt::endl;
+    out() << "peak memory: " << megabytes(peakKb) << " MB (goal: under 200 MB)" << Qt::endl;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], ChildFlag) == 0)
+        return runChild(argc, argv);
+    return runParent(argc, argv);
+}
