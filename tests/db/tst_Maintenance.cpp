@@ -462,10 +462,13 @@ void tst_Maintenance::survivesKillAtAnyMoment()
 
     // Kills spread over the compaction and past its end, with room for runs slower than the
     // first.
+    // A loaded machine can make later runs slower than the first: then the kills go on,
+    // later and later, until one lands after a replacement.
     const int runs = 30;
     int leftovers = 0;
     int replaced = 0;
-    for (int i = 0; i < runs; ++i) {
+    int i = 0;
+    for (; i < runs || (replaced == 0 && i < runs + 30); ++i) {
         const ino_t old = inode(path);
         QProcess helper;
         start(helper);
@@ -482,7 +485,7 @@ void tst_Maintenance::survivesKillAtAnyMoment()
             ++replaced;
         QCOMPARE(folderEntries(dir.path()), QStringList{"Tarvo.mdb"});
     }
-    qInfo("%d kills, compaction %lld ms: %d left a partial copy, %d after the replacement", runs,
+    qInfo("%d kills, compaction %lld ms: %d left a partial copy, %d after the replacement", i,
           duration / 1000, leftovers, replaced);
     QVERIFY(leftovers > 0);
     QVERIFY(replaced > 0);
