@@ -1,0 +1,355 @@
+// Times the check run over 200 sites served by nginx on 127.0.0.1 against two baselines in the
+// same run: curl fetching the same pages and the sqlcipher shell storing the same day records.
+#include "NginxServer.h"
+
+#include "app/Clock.h"
+#include "app/Dialogs.h"
+#include "app/SiteListView.h"
+#include "app/frmMain.h"
+#include "collect/SetBytes.h"
+#include "db/AppSettings.h"
+#include "db/Database.h"
+#include "db/SiteDatabase.h"
+#include "net/ickHTTP.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QToolButton>
+#include <QTreeWidgetItem>
+#include <algorithm>
+#include <cstdlib>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int Runs = 3;
+constexpr int Sites = 200;
+constexpr int Days = 1095;
+const char* Login = "raqadmin";
+const char* Password = "bench-Secret-7";
+
+QTextStream& out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+[[noreturn]] void die(const QString& message)
+{
+    QTextStream(stderr) << "check-run: " << message << "\n";
+    std::exit(1);
+}
+
+// A private system-scope settings file of an Admin installation; the login is in System.
+void useSettingsSandbox(const QTemporaryDir& dir)
+{
+    if (!dir.isValid() || !QDir(dir.path()).mkpath(QStringLiteral("Tarvo")))
+        die(QStringLiteral("no temporary folder"));
+    QFile conf(dir.filePath(QStringLiteral("Tarvo/Tarvo Cobalt Monitor.conf")));
+    if (!conf.open(QIODevice::WriteOnly) ||
+        conf.write("[General]\nInstallation%20Type=Admin\n") < 0)
+        die(QStringLiteral("cannot write %1").arg(conf.fileName()));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(dir.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
+}
+
+QDate checkedDay()
+{
+    return Clock::today().addDays(-1);
+}
+
+// Different for every site, so that a record stored in the wrong table is noticed.
+double siteBytes(int n)
+{
+    return 1'000'000.0 + n * 7'919.0;
+}
+
+QString pagePath(int n)
+{
+    return QStringLiteral("/stats/site%1").arg(n);
+}
+
+QByteArray statsPage(int n)
+{
+    const QString day = checkedDay().toString(QStringLiteral("yyyy/MM/dd"));
+    return QStringLiteral("<html><body><table><tr>\n"
+                          "<td>Period Covered</td>\n"
+                          "<td>%1 00:00 - %1 23:59</td>\n"
+                          "</tr><tr>\n"
+                          "<td>Bytes Transferred</td>\n"
+                          "<td>%2</td>\n"
+                          "</tr></table></body></html>\n")
+        .arg(day)
+        .arg(qint64(siteBytes(n)))
+        .toLatin1();
+}
+
+void step(Database& db, sqlite3_stmt* st)
+{
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE)
+        db.failFromEngine(rc);
+}
+
+void bindText(sqlite3_stmt* st, int i, const QString& text)
+{
+    const QByteArray t = text.toUtf8();
+    sqlite3_bind_text(st, i, t.constData(), t.size(), SQLITE_TRANSIENT);
+}
+
+// A long-used installation whose check of yesterday is still to come: make-bench-db's sites
+// and days without yesterday, each site's address on the private server, and the login.
+void makeTemplate(const QString& file, const NginxServer& web)
+{
+    const QString maker = QCoreApplication::applicationDirPath() + QStringLiteral("/make-bench-db");
+    if (QProcess::execute(maker, {file, QString::number(Sites), QString::number(Days)}) != 0)
+        die(QStringLiteral("make-bench-db failed"));
+    Database db;
+    db.open(file, AppSettings::connectString());
+    db.exec(QStringLiteral("BEGIN"));
+    const QString day = checkedDay().toString(Qt::ISODate);
+    for (int n = 1; n <= Sites; ++n) {
+        const QString table = quoteIdentifier(SiteDatabase::siteTableName(n));
+        sqlite3_stmt* st =
+            db.statement(QStringLiteral("DELETE FROM %1 WHERE \"Date\" = ?1").arg(table));
+        bindText(st, 1, day);
+        step(db, st);
+        st = db.statement(
+            QStringLiteral("UPDATE %1 SET \"URL\" = ?1 WHERE rowid = (SELECT min(rowid) FROM %1)")
+                .arg(table));
+        bindText(st, 1, web.url(pagePath(n)));
+        step(db, st);
+    }
+    sqlite3_stmt* st =
+        db.statement(QStringLiteral("UPDATE \"System\" SET \"Login\" = ?1, \"Password\" = ?2"));
+    bindText(st, 1, QLatin1String(Login));
+    bindText(st, 2, QLatin1String(Password));
+    step(db, st);
+    db.exec(QStringLiteral("COMMIT"));
+}
+
+// A new folder holding a copy of the template as "Tarvo.mdb".
+QString freshFolder(const QString& work, const QString& name, const QString& source)
+{
+    const QString folder = work + QLatin1Char('/') + name;
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    if (!QFile::copy(source, folder + QStringLiteral("/Tarvo.mdb")))
+        die(QStringLiteral("cannot copy %1").arg(source));
+    return folder;
+}
+
+// Sites whose record of the checked day holds its own byte count, one record each.
+int recordsStored(const QString& folder)
+{
+    Database db;
+    db.open(folder + QStringLiteral("/Tarvo.mdb"), AppSettings::connectString());
+    int stored = 0;
+    for (int n = 1; n <= Sites; ++n) {
+        sqlite3_stmt* st = db.statement(
+            QStringLiteral("SELECT count(*), total(\"Bytes\") FROM %1 WHERE \"Date\" = ?1")
+                .arg(quoteIdentifier(SiteDatabase::siteTableName(n))));
+        bindText(st, 1, checkedDay().toString(Qt::ISODate));
+        if (sqlite3_step(st) != SQLITE_ROW)
+            db.failFromEngine(sqlite3_errcode(db.handle()));
+        if (sqlite3_column_int(st, 0) == 1 && sqlite3_column_double(st, 1) == siteBytes(n))
+            ++stored;
+        sqlite3_reset(st);
+    }
+    return stored;
+}
+
+// Where the run's time goes, from the HTTP component's own reports: waiting for each page
+// (connecting to complete, events and repaints included), the steps between pages (page file,
+// parsing, storing, the row), and the end of the run after the last page (the month total).
+struct CheckRun
+{
+    double seconds = 0;
+    double fetching = 0;
+    double between = 0;
+    double end = 0;
+};
+
+CheckRun timeCheckRun(const QString& folder)
+{
+    frmMain w(folder);
+    if (!w.startUp())
+        die(QStringLiteral("the start-up failed"));
+    w.showAfterStartUp();
+    CheckRun run;
+    QElapsedTimer timer;
+    qint64 connecting = 0;
+    qint64 complete = 0;
+    QObject::connect(w.ickHTTP1(), &ickHTTP::status, [&](int state, const QString&) {
+        const qint64 now = timer.nsecsElapsed();
+        if (state == ickHTTP::Connecting) {
+            connecting = now;
+            if (complete > 0)
+                run.between += (now - complete) / 1e9;
+        } else if (state == ickHTTP::Complete) {
+            complete = now;
+            run.fetching += (now - connecting) / 1e9;
+        }
+    });
+    timer.start();
+    w.cmdCheck->click();
+    run.seconds = timer.nsecsElapsed() / 1e9;
+    run.end = run.seconds - complete / 1e9;
+
+    double total = 0;
+    for (int n = 1; n <= Sites; ++n) {
+        const QString result = w.ListView1->row(n)->text(SiteListView::ColTransferred);
+        if (result.startsWith(QLatin1String("Error")))
+            die(QStringLiteral("site %1: %2").arg(n).arg(result));
+        total += siteBytes(n);
+    }
+    if (w.lblToday->text() != SetBytes(total))
+        die(QStringLiteral("the run's total is %1, not %2")
+                .arg(w.lblToday->text(), SetBytes(total)));
+    return run;
+}
+
+// One curl for all pages, one after another over its kept-alive connection.
+double timeCurl(const NginxServer& web)
+{
+    QStringList args{QStringLiteral("--silent"), QStringLiteral("--user"),
+                     QStringLiteral("%1:%2").arg(QLatin1String(Login), QLatin1String(Password)),
+                     QStringLiteral("--write-out"), QStringLiteral("%{http_code}\\n")};
+    for (int n = 1; n <= Sites; ++n)
+        args << QStringLiteral("--output") << QStringLiteral("/dev/null") << web.url(pagePath(n));
+    QProcess curl;
+    QElapsedTimer timer;
+    timer.start();
+    curl.start(QStringLiteral("curl"), args);
+    if (!curl.waitForFinished(120000))
+        die(QStringLiteral("curl did not finish"));
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const QStringList codes = QString::fromLatin1(curl.readAllStandardOutput()).split('\n');
+    if (curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0 ||
+        codes.count(QStringLiteral("200")) != Sites)
+        die(QStringLiteral("curl failed: %1 %2")
+                .arg(codes.join(' '), QString::fromLocal8Bit(curl.readAllStandardError())));
+    return seconds;
+}
+
+// The shell storing the same records, each INSERT its own transaction.
+double timeShell(const QString& folder)
+{
+    QString script =
+        QStringLiteral("PRAGMA key = '%1';\n")
+            .arg(AppSettings::databasePassword().replace(QLatin1Char('\''), QLatin1String("''")));
+    const QString day = checkedDay().toString(Qt::ISODate);
+    for (int n = 1; n <= Sites; ++n)
+        script += QStringLiteral("INSERT INTO Site%1 (Date, Bytes) VALUES ('%2', %3);\n")
+                      .arg(n)
+                      .arg(day)
+                      .arg(qint64(siteBytes(n)));
+    QProcess shell;
+    shell.setWorkingDirectory(folder);
+    QElapsedTimer timer;
+    timer.start();
+    shell.start(QStringLiteral("sqlcipher"),
+                {QStringLiteral("-bail"), QStringLiteral("Tarvo.mdb")});
+    if (!shell.waitForStarted())
+        die(QStringLiteral("cannot start the sqlcipher shell"));
+    shell.write(script.toUtf8());
+    shell.closeWriteChannel();
+    shell.waitForFinished(-1);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0)
+        die(QStringLiteral("the sqlcipher shell failed: %1")
+                .arg(QString::fromLocal8Bit(shell.readAllStandardError())));
+    return seconds;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QTemporaryDir settings;
+    useSettingsSandbox(settings);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // Temporary folders are named after the application; nginx's configuration takes no
+    // spaces in paths, so they are made before the program's name is set.
+    NginxServer web;
+    const QTemporaryDir work;
+    QApplication::setApplicationName(QStringLiteral("Tarvo Cobalt Monitor"));
+    QApplication::setOrganizationName(QStringLiteral("Tarvo"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    // A message box would wait for a user who is not there.
+    Dialogs::setStrict(true);
+    if (argc > 1) {
+        QTextStream(stderr) << "Usage: check-run\n";
+        return 2;
+    }
+
+    for (int n = 1; n <= Sites; ++n)
+        web.addPage(pagePath(n), statsPage(n), QLatin1String(Login), QLatin1String(Password));
+    if (!web.start())
+        die(QStringLiteral("nginx: %1").arg(web.errorString()));
+
+    if (!work.isValid())
+        die(QStringLiteral("no temporary folder"));
+    const QString source = work.filePath(QStringLiteral("template.mdb"));
+    try {
+        makeTemplate(source, web);
+    } catch (const EngineError& e) {
+        die(QStringLiteral("cannot make the database: %1").arg(e.description()));
+    }
+    out() << Sites << " checked sites with " << Days - 1 << " days each, checking "
+          << checkedDay().toString(Qt::ISODate) << " (not stored yet)" << Qt::endl;
+
+    QList<double> ours;
+    QList<double> fetching;
+    QList<double> between;
+    QList<double> end;
+    QList<double> curl;
+    QList<double> shell;
+    try {
+        for (int run = 0; run < Runs; ++run) {
+            const QString folder = freshFolder(work.path(), QStringLiteral("ours"), source);
+            const CheckRun r = timeCheckRun(folder);
+            ours << r.seconds;
+            fetching << r.fetching;
+            between << r.between;
+            end << r.end;
+            const int stored = recordsStored(folder);
+            curl << timeCurl(web);
+            const QString shellFolder = freshFolder(work.path(), QStringLiteral("shell"), source);
+            shell << timeShell(shellFolder);
+            const int shellStored = recordsStored(shellFolder);
+            out() << "run " << run + 1 << ": check run " << ours.last() << " s, " << stored
+                  << " of " << Sites << " records stored; curl " << curl.last()
+                  << " s; sqlcipher shell " << shell.last() << " s, " << shellStored << " of "
+                  << Sites << " stored" << Qt::endl;
+            if (stored != Sites || shellStored != Sites)
+                die(QStringLiteral("records are missing"));
+        }
+    } catch (const EngineError& e) {
+        die(QStringLiteral("database: %1").arg(e.description()));
+    }
+
+    out() << "medians of the check run's parts: waiting for the pages " << median(fetching)
+          << " s, between the pages " << median(between) << " s, after the last page "
+          << median(end) << " s" << Qt::endl;
+    const double baselines = median(curl) + median(shell);
+    out() << "median: check run " << median(ours) << " s, curl " << median(curl)
+          << " s, sqlcipher shell " << median(shell) << " s; ratio " << median(ours) / baselines
+          << " to both added (goal: at most 1.5)" << Qt::endl;
+    return 0;
+}
