@@ -6,8 +6,10 @@
 #include "app/Dialogs.h"
 #include "app/SiteListView.h"
 #include "app/frmMain.h"
+#include "collect/DayRecord.h"
 #include "collect/SetBytes.h"
 #include "db/AppSettings.h"
+#include "db/DataControl.h"
 #include "db/Database.h"
 #include "db/SiteDatabase.h"
 #include "net/ickHTTP.h"
@@ -23,12 +25,12 @@
 #include <QToolButton>
 #include <QTreeWidgetItem>
 #include <algorithm>
-#include <cstdlib>
 #include <sqlite3.h>
+#include <stdexcept>
 
 namespace {
 
-constexpr int Runs = 3;
+constexpr int Runs = 5;
 constexpr int Sites = 200;
 constexpr int Days = 1095;
 const char* Login = "raqadmin";
@@ -40,10 +42,16 @@ QTextStream& out()
     return s;
 }
 
+// Thrown on any failure, so that nginx is stopped on the way out.
+class BenchFailure : public std::runtime_error
+{
+public:
+    explicit BenchFailure(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
 [[noreturn]] void die(const QString& message)
 {
-    QTextStream(stderr) << "check-run: " << message << "\n";
-    std::exit(1);
+    throw BenchFailure(message);
 }
 
 // A private system-scope settings file of an Admin installation; the login is in System.
@@ -217,6 +225,20 @@ CheckRun timeCheckRun(const QString& folder)
     return run;
 }
 
+// The run's storing step alone, on a fresh copy: the same records through the same call.
+double timeStoring(const QString& folder)
+{
+    Database db;
+    db.open(folder + QStringLiteral("/Tarvo.mdb"), AppSettings::connectString());
+    DataControl data(db);
+    const QString day = DataControl::dayText(checkedDay());
+    QElapsedTimer timer;
+    timer.start();
+    for (int n = 1; n <= Sites; ++n)
+        DayRecord::store(data, SiteDatabase::siteTableName(n), day, siteBytes(n));
+    return timer.nsecsElapsed() / 1e9;
+}
+
 // One curl for all pages, one after another over its kept-alive connection.
 double timeCurl(const NginxServer& web)
 {
@@ -276,6 +298,54 @@ double median(QList<double> values)
     return values.at(values.size() / 2);
 }
 
+// Makes the database and times the three, run by run.
+void measure(const NginxServer& web, const QString& work)
+{
+    const QString source = work + QStringLiteral("/template.mdb");
+    makeTemplate(source, web);
+    out() << Sites << " checked sites with " << Days - 1 << " days each, checking "
+          << checkedDay().toString(Qt::ISODate) << " (not stored yet)" << Qt::endl;
+
+    QList<double> ours;
+    QList<double> fetching;
+    QList<double> between;
+    QList<double> end;
+    QList<double> storing;
+    QList<double> curl;
+    QList<double> shell;
+    for (int run = 0; run < Runs; ++run) {
+        const QString folder = freshFolder(work, QStringLiteral("ours"), source);
+        const CheckRun r = timeCheckRun(folder);
+        ours << r.seconds;
+        fetching << r.fetching;
+        between << r.between;
+        end << r.end;
+        const int stored = recordsStored(folder);
+        const QString storingFolder = freshFolder(work, QStringLiteral("storing"), source);
+        storing << timeStoring(storingFolder);
+        if (recordsStored(storingFolder) != Sites)
+            die(QStringLiteral("records stored alone are missing"));
+        curl << timeCurl(web);
+        const QString shellFolder = freshFolder(work, QStringLiteral("shell"), source);
+        shell << timeShell(shellFolder);
+        const int shellStored = recordsStored(shellFolder);
+        out() << "run " << run + 1 << ": check run " << ours.last() << " s, " << stored << " of "
+              << Sites << " records stored; curl " << curl.last() << " s; sqlcipher shell "
+              << shell.last() << " s, " << shellStored << " of " << Sites << " stored" << Qt::endl;
+        if (stored != Sites || shellStored != Sites)
+            die(QStringLiteral("records are missing"));
+    }
+
+    out() << "medians of the check run's parts: waiting for the pages " << median(fetching)
+          << " s, between the pages " << median(between) << " s, after the last page "
+          << median(end) << " s; the same records stored alone (DayRecord::store) "
+          << median(storing) << " s" << Qt::endl;
+    const double baselines = median(curl) + median(shell);
+    out() << "median: check run " << median(ours) << " s, curl " << median(curl)
+          << " s, sqlcipher shell " << median(shell) << " s; ratio " << median(ours) / baselines
+          << " to both added (goal: at most 1.5)" << Qt::endl;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -300,56 +370,18 @@ int main(int argc, char** argv)
 
     for (int n = 1; n <= Sites; ++n)
         web.addPage(pagePath(n), statsPage(n), QLatin1String(Login), QLatin1String(Password));
-    if (!web.start())
-        die(QStringLiteral("nginx: %1").arg(web.errorString()));
-
-    if (!work.isValid())
-        die(QStringLiteral("no temporary folder"));
-    const QString source = work.filePath(QStringLiteral("template.mdb"));
     try {
-        makeTemplate(source, web);
+        if (!web.start())
+            die(QStringLiteral("nginx: %1").arg(web.errorString()));
+        if (!work.isValid())
+            die(QStringLiteral("no temporary folder"));
+        measure(web, work.path());
+    } catch (const BenchFailure& e) {
+        QTextStream(stderr) << "check-run: " << e.what() << "\n";
+        return 1;
     } catch (const EngineError& e) {
-        die(QStringLiteral("cannot make the database: %1").arg(e.description()));
+        QTextStream(stderr) << "check-run: database: " << e.description() << "\n";
+        return 1;
     }
-    out() << Sites << " checked sites with " << Days - 1 << " days each, checking "
-          << checkedDay().toString(Qt::ISODate) << " (not stored yet)" << Qt::endl;
-
-    QList<double> ours;
-    QList<double> fetching;
-    QList<double> between;
-    QList<double> end;
-    QList<double> curl;
-    QList<double> shell;
-    try {
-        for (int run = 0; run < Runs; ++run) {
-            const QString folder = freshFolder(work.path(), QStringLiteral("ours"), source);
-            const CheckRun r = timeCheckRun(folder);
-            ours << r.seconds;
-            fetching << r.fetching;
-            between << r.between;
-            end << r.end;
-            const int stored = recordsStored(folder);
-            curl << timeCurl(web);
-            const QString shellFolder = freshFolder(work.path(), QStringLiteral("shell"), source);
-            shell << timeShell(shellFolder);
-            const int shellStored = recordsStored(shellFolder);
-            out() << "run " << run + 1 << ": check run " << ours.last() << " s, " << stored
-                  << " of " << Sites << " records stored; curl " << curl.last()
-                  << " s; sqlcipher shell " << shell.last() << " s, " << shellStored << " of "
-                  << Sites << " stored" << Qt::endl;
-            if (stored != Sites || shellStored != Sites)
-                die(QStringLiteral("records are missing"));
-        }
-    } catch (const EngineError& e) {
-        die(QStringLiteral("database: %1").arg(e.description()));
-    }
-
-    out() << "medians of the check run's parts: waiting for the pages " << median(fetching)
-          << " s, between the pages " << median(between) << " s, after the last page "
-          << median(end) << " s" << Qt::endl;
-    const double baselines = median(curl) + median(shell);
-    out() << "median: check run " << median(ours) << " s, curl " << median(curl)
-          << " s, sqlcipher shell " << median(shell) << " s; ratio " << median(ours) / baselines
-          << " to both added (goal: at most 1.5)" << Qt::endl;
     return 0;
 }
