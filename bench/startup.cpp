@@ -51,7 +51,7 @@ qint64 monotonicNs()
         .count();
 }
 
-// The phases of a start-up, measured from process start, and two steps of it timed again
+// The phases of a start-up, measured from process start, and some of its steps timed again
 // afterwards on their own: where the time goes.
 const QStringList PhaseNames{QStringLiteral("to main()"),
                              QStringLiteral("QApplication made"),
