@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 
 namespace {
+const QString FirstRecord = QStringLiteral("ORDER BY rowid LIMIT 1");
+
 QVariant columnValue(sqlite3_stmt* st, int i)
 {
     switch (sqlite3_column_type(st, i)) {
@@ -104,22 +106,22 @@ void DataControl::selectTable(const QString& table)
     m_pending.clear();
     m_noMatch = false;
     loadColumns();
-    m_current = fetch(QStringLiteral("ORDER BY rowid LIMIT 1"), QVariant());
+    m_current = fetch(FirstRecord, QVariant());
     m_selected = true;
 }
 
 void DataControl::loadColumns()
 {
-    sqlite3_stmt* st =
-        m_db.statement(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(m_table)));
+    // The statement that reads the first record also names the columns and their types.
+    sqlite3_stmt* st = m_db.statement(
+        QStringLiteral("SELECT rowid, * FROM %1 %2").arg(quoteIdentifier(m_table), FirstRecord));
     m_columns.clear();
     m_types.clear();
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const QString name =
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-        const QString type =
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))).toUpper();
+    const int n = sqlite3_column_count(st);
+    for (int i = 1; i < n; ++i) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(st, i));
+        const char* declared = sqlite3_column_decltype(st, i);
+        const QString type = QString::fromUtf8(declared ? declared : "").toUpper();
         m_columns << name;
         if (type == QLatin1String("REAL"))
             m_types << FieldType::Double;
@@ -130,9 +132,6 @@ void DataControl::loadColumns()
         else
             m_types << FieldType::Text;
     }
-    sqlite3_reset(st);
-    if (rc != SQLITE_DONE)
-        m_db.failFromEngine(rc);
 }
 
 DataControl::Row DataControl::fetch(const QString& sqlTail, const QVariant& arg)
@@ -168,7 +167,7 @@ void DataControl::moveNext()
 void DataControl::moveFirst()
 {
     ensureTable();
-    m_current = fetch(QStringLiteral("ORDER BY rowid LIMIT 1"), QVariant());
+    m_current = fetch(FirstRecord, QVariant());
 }
 
 int DataControl::columnIndex(const QString& name) const

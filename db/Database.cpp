@@ -118,6 +118,8 @@ void Database::open(const QString& path, const QString& connect)
         if (!hasSystem)
             fail(SQLITE_NOTADB,
                  QStringLiteral("'%1' holds no System table: it is no Tarvo database.").arg(path));
+        // Room for the pages that the totals read, so that they are decrypted once.
+        exec(QStringLiteral("PRAGMA cache_size = -16384"));
     } catch (const EngineError&) {
         const QList<EngineErrorEntry> errs = m_errors;
         close();
@@ -138,8 +140,8 @@ void Database::close() noexcept
 
 void Database::finalizeStatements()
 {
-    for (sqlite3_stmt* st : std::as_const(m_statements))
-        sqlite3_finalize(st);
+    for (const CachedStatement& cached : std::as_const(m_statements))
+        sqlite3_finalize(cached.statement);
     m_statements.clear();
 }
 
@@ -165,20 +167,29 @@ void Database::failFromEngine(int code)
 sqlite3_stmt* Database::statement(const QString& sql)
 {
     requireOpen();
-    if (sqlite3_stmt* st = m_statements.value(sql)) {
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
-        return st;
+    const auto found = m_statements.find(sql);
+    if (found != m_statements.end()) {
+        found->lastUse = ++m_uses;
+        sqlite3_reset(found->statement);
+        sqlite3_clear_bindings(found->statement);
+        return found->statement;
     }
-    // Site tables each bring their own statements; keep the cache bounded.
-    if (m_statements.size() >= 256)
-        finalizeStatements();
+    // Site tables each bring their own statements: the cache keeps the most recently used.
+    if (m_statements.size() >= 256) {
+        auto oldest = m_statements.begin();
+        for (auto it = m_statements.begin(); it != m_statements.end(); ++it) {
+            if (it->lastUse < oldest->lastUse)
+                oldest = it;
+        }
+        sqlite3_finalize(oldest->statement);
+        m_statements.erase(oldest);
+    }
     sqlite3_stmt* st = nullptr;
     const QByteArray text = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(m_db, text.constData(), text.size(), &st, nullptr);
     if (rc != SQLITE_OK)
         failFromEngine(rc);
-    m_statements.insert(sql, st);
+    m_statements.insert(sql, CachedStatement{st, ++m_uses});
     return st;
 }
 
@@ -215,17 +226,17 @@ int Database::tableCount()
 
 void Database::findTable(const QString& name)
 {
-    sqlite3_stmt* st =
-        statement(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1"));
+    requireOpen();
+    // Asked of the schema the connection holds in memory: no statement, no scan of the catalogue.
     const QByteArray n = name.toUtf8();
-    sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(st);
-    sqlite3_reset(st);
-    if (rc == SQLITE_DONE)
+    const int rc = sqlite3_table_column_metadata(m_db, "main", n.constData(), nullptr, nullptr,
+                                                 nullptr, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        return;
+    if (rc == SQLITE_ERROR)
         fail(EngineErrors::TableNotFound,
              QStringLiteral("The engine cannot find the input table '%1'.").arg(name));
-    if (rc != SQLITE_ROW)
-        failFromEngine(rc);
+    failFromEngine(rc);
 }
 
 void Database::createTable(const QString& name, const QList<FieldDef>& fields)
@@ -274,7 +285,7 @@ void Database::dropTable(const QString& name)
     // Statements prepared on the table would keep it busy.
     for (auto it = m_statements.begin(); it != m_statements.end();) {
         if (it.key().contains(quoteIdentifier(name))) {
-            sqlite3_finalize(it.value());
+            sqlite3_finalize(it->statement);
             it = m_statements.erase(it);
         } else {
             ++it;

@@ -75,7 +75,13 @@ private:
 
     sqlite3* m_db = nullptr;
     QString m_path;
-    QHash<QString, sqlite3_stmt*> m_statements;
+    struct CachedStatement
+    {
+        sqlite3_stmt* statement = nullptr;
+        quint64 lastUse = 0;
+    };
+    QHash<QString, CachedStatement> m_statements;
+    quint64 m_uses = 0;
     QList<EngineErrorEntry> m_errors;
 };
 
