@@ -1,5 +1,6 @@
 // Times the check run over 200 sites served by nginx on 127.0.0.1 against two baselines in the
 // same run: curl fetching the same pages and the sqlcipher shell storing the same day records.
+#include "BenchSupport.h"
 #include "NginxServer.h"
 
 #include "app/Clock.h"
@@ -30,44 +31,15 @@
 
 namespace {
 
+using Bench::die;
+using Bench::median;
+using Bench::out;
+
 constexpr int Runs = 5;
 constexpr int Sites = 200;
 constexpr int Days = 1095;
 const char* Login = "raqadmin";
 const char* Password = "bench-Secret-7";
-
-QTextStream& out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-
-// Thrown on any failure, so that nginx is stopped on the way out.
-class BenchFailure : public std::runtime_error
-{
-public:
-    explicit BenchFailure(const QString& message) : std::runtime_error(message.toStdString()) {}
-};
-
-[[noreturn]] void die(const QString& message)
-{
-    throw BenchFailure(message);
-}
-
-// A private system-scope settings file of an Admin installation; the login is in System.
-void useSettingsSandbox(const QTemporaryDir& dir)
-{
-    if (!dir.isValid() || !QDir(dir.path()).mkpath(QStringLiteral("Tarvo")))
-        die(QStringLiteral("no temporary folder"));
-    QFile conf(dir.filePath(QStringLiteral("Tarvo/Tarvo Cobalt Monitor.conf")));
-    if (!conf.open(QIODevice::WriteOnly) ||
-        conf.write("[General]\nInstallation%20Type=Admin\n") < 0)
-        die(QStringLiteral("cannot write %1").arg(conf.fileName()));
-    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(dir.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
-}
 
 QDate checkedDay()
 {
@@ -117,9 +89,7 @@ void bindText(sqlite3_stmt* st, int i, const QString& text)
 // and days without yesterday, each site's address on the private server, and the login.
 void makeTemplate(const QString& file, const NginxServer& web)
 {
-    const QString maker = QCoreApplication::applicationDirPath() + QStringLiteral("/make-bench-db");
-    if (QProcess::execute(maker, {file, QString::number(Sites), QString::number(Days)}) != 0)
-        die(QStringLiteral("make-bench-db failed"));
+    Bench::makeDatabase(file, Sites, Days);
     Database db;
     db.open(file, AppSettings::connectString());
     db.exec(QStringLiteral("BEGIN"));
@@ -265,37 +235,14 @@ double timeCurl(const NginxServer& web)
 // The shell storing the same records, each INSERT its own transaction.
 double timeShell(const QString& folder)
 {
-    QString script =
-        QStringLiteral("PRAGMA key = '%1';\n")
-            .arg(AppSettings::databasePassword().replace(QLatin1Char('\''), QLatin1String("''")));
+    QString script = Bench::keyStatement();
     const QString day = checkedDay().toString(Qt::ISODate);
     for (int n = 1; n <= Sites; ++n)
         script += QStringLiteral("INSERT INTO Site%1 (Date, Bytes) VALUES ('%2', %3);\n")
                       .arg(n)
                       .arg(day)
                       .arg(qint64(siteBytes(n)));
-    QProcess shell;
-    shell.setWorkingDirectory(folder);
-    QElapsedTimer timer;
-    timer.start();
-    shell.start(QStringLiteral("sqlcipher"),
-                {QStringLiteral("-bail"), QStringLiteral("Tarvo.mdb")});
-    if (!shell.waitForStarted())
-        die(QStringLiteral("cannot start the sqlcipher shell"));
-    shell.write(script.toUtf8());
-    shell.closeWriteChannel();
-    shell.waitForFinished(-1);
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    if (shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0)
-        die(QStringLiteral("the sqlcipher shell failed: %1")
-                .arg(QString::fromLocal8Bit(shell.readAllStandardError())));
-    return seconds;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
+    return Bench::runShell(folder, QStringLiteral("Tarvo.mdb"), script).seconds;
 }
 
 // Makes the database and times the three, run by run.
@@ -351,7 +298,7 @@ void measure(const NginxServer& web, const QString& work)
 int main(int argc, char** argv)
 {
     const QTemporaryDir settings;
-    useSettingsSandbox(settings);
+    Bench::useSettingsSandbox(settings, QStringLiteral("Admin"));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // Temporary folders are named after the application; nginx's configuration takes no
@@ -376,7 +323,7 @@ int main(int argc, char** argv)
         if (!work.isValid())
             die(QStringLiteral("no temporary folder"));
         measure(web, work.path());
-    } catch (const BenchFailure& e) {
+    } catch (const Bench::Failure& e) {
         QTextStream(stderr) << "check-run: " << e.what() << "\n";
         return 1;
     } catch (const EngineError& e) {

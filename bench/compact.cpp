@@ -1,4 +1,5 @@
 // Times our compaction against the sqlcipher shell exporting the same file in the same run.
+#include "BenchSupport.h"
 #include "db/AppSettings.h"
 #include "db/Maintenance.h"
 
@@ -14,37 +15,18 @@
 
 namespace {
 
+using Bench::die;
+using Bench::median;
+using Bench::out;
+
 constexpr int Runs = 3;
-
-QTextStream& out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-
-[[noreturn]] void die(const QString& message)
-{
-    QTextStream(stderr) << "compact: " << message << "\n";
-    std::exit(1);
-}
 
 // The database is made once and kept in build/bench-data/ for later runs.
 QString benchDatabase(const QString& dataDir, int sites, int days)
 {
     const QString file = QStringLiteral("%1/sites%2-days%3.mdb").arg(dataDir).arg(sites).arg(days);
-    if (QFile::exists(file))
-        return file;
-    const QString partial = file + QStringLiteral(".part");
-    QFile::remove(partial);
-    out() << "making " << file << " ..." << Qt::endl;
-    QElapsedTimer timer;
-    timer.start();
-    const QString maker = QCoreApplication::applicationDirPath() + QStringLiteral("/make-bench-db");
-    if (QProcess::execute(maker, {partial, QString::number(sites), QString::number(days)}) != 0)
-        die(QStringLiteral("make-bench-db failed"));
-    if (!QFile::rename(partial, file))
-        die(QStringLiteral("cannot rename %1").arg(partial));
-    out() << "made in " << timer.elapsed() / 1000.0 << " s" << Qt::endl;
+    if (!QFile::exists(file))
+        Bench::makeDatabase(file, sites, days);
     return file;
 }
 
@@ -57,13 +39,6 @@ QString freshFolder(const QString& dataDir, const QString& source)
     if (!QFile::copy(source, folder + QStringLiteral("/Tarvo.mdb")))
         die(QStringLiteral("cannot copy %1").arg(source));
     return folder;
-}
-
-QString sqlText(const QString& text)
-{
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
 double timeOurs(const QString& folder)
@@ -81,51 +56,20 @@ double timeOurs(const QString& folder)
 // The shell's own export, as a user would type it; the key goes through standard input.
 double timeShell(const QString& folder)
 {
-    const QString key = sqlText(AppSettings::databasePassword());
+    const QString key = Bench::sqlText(AppSettings::databasePassword());
     const QString script = QStringLiteral("PRAGMA key = %1;\n"
                                           "ATTACH DATABASE 'Tarvo1.mdb' AS x KEY %1;\n"
                                           "SELECT sqlcipher_export('x');\n"
                                           "DETACH DATABASE x;\n")
                                .arg(key);
-    QProcess shell;
-    shell.setWorkingDirectory(folder);
-    QElapsedTimer timer;
-    timer.start();
-    shell.start(QStringLiteral("sqlcipher"),
-                {QStringLiteral("-bail"), QStringLiteral("Tarvo.mdb")});
-    if (!shell.waitForStarted())
-        die(QStringLiteral("cannot start the sqlcipher shell"));
-    shell.write(script.toUtf8());
-    shell.closeWriteChannel();
-    shell.waitForFinished(-1);
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    if (shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0 ||
-        !QFile::exists(folder + QStringLiteral("/Tarvo1.mdb")))
-        die(QStringLiteral("the sqlcipher shell failed: %1")
-                .arg(QString::fromLocal8Bit(shell.readAllStandardError())));
+    const double seconds = Bench::runShell(folder, QStringLiteral("Tarvo.mdb"), script).seconds;
+    if (!QFile::exists(folder + QStringLiteral("/Tarvo1.mdb")))
+        die(QStringLiteral("the sqlcipher shell wrote no copy"));
     return seconds;
 }
 
-double median(QList<double> values)
+void measure(int sites, int days)
 {
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    bool ok = true;
-    const int sites = args.size() > 0 ? args.at(0).toInt(&ok) : 1000;
-    const int days = ok && args.size() > 1 ? args.at(1).toInt(&ok) : 1095;
-    if (!ok || sites < 1 || days < 1 || args.size() > 2) {
-        QTextStream(stderr) << "Usage: compact [SITES=1000] [DAYS=1095]\n";
-        return 2;
-    }
-
     const QString dataDir = QStringLiteral(TARVO_BUILD_DIR "/bench-data");
     QDir().mkpath(dataDir);
     const QString source = benchDatabase(dataDir, sites, days);
@@ -146,5 +90,27 @@ int main(int argc, char** argv)
     const double ratio = median(ours) / median(shell);
     out() << "median: ours " << median(ours) << " s, sqlcipher shell " << median(shell)
           << " s, ratio " << ratio << " (goal: at most 1.2)" << Qt::endl;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    bool ok = true;
+    const int sites = args.size() > 0 ? args.at(0).toInt(&ok) : 1000;
+    const int days = ok && args.size() > 1 ? args.at(1).toInt(&ok) : 1095;
+    if (!ok || sites < 1 || days < 1 || args.size() > 2) {
+        QTextStream(stderr) << "Usage: compact [SITES=1000] [DAYS=1095]\n";
+        return 2;
+    }
+
+    try {
+        measure(sites, days);
+    } catch (const Bench::Failure& e) {
+        QTextStream(stderr) << "compact: " << e.what() << "\n";
+        return 1;
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 // Times the program's start-up on the database of a long-used installation, each start in a
 // fresh process, against the sqlcipher shell computing the same two totals in the same run.
+#include "BenchSupport.h"
 #include "app/Clock.h"
 #include "app/Dialogs.h"
 #include "app/frmMain.h"
@@ -26,22 +27,14 @@
 
 namespace {
 
+using Bench::die;
+using Bench::median;
+using Bench::out;
+
 constexpr int Runs = 5;
 constexpr int Sites = 1000;
 constexpr int Days = 1095;
 const char* ChildFlag = "--child";
-
-QTextStream& out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-
-[[noreturn]] void die(const QString& message)
-{
-    QTextStream(stderr) << "startup: " << message << "\n";
-    std::exit(1);
-}
 
 // Nanoseconds of the system-wide monotonic clock, comparable between processes.
 qint64 monotonicNs()
@@ -118,21 +111,6 @@ int runChild(int argc, char** argv)
     return 0;
 }
 
-// A private system-scope settings file of a User installation, so that no login is asked for;
-// child processes inherit it.
-void useSettingsSandbox(const QTemporaryDir& dir)
-{
-    if (!dir.isValid() || !QDir(dir.path()).mkpath(QStringLiteral("Tarvo")))
-        die(QStringLiteral("no temporary folder"));
-    QFile conf(dir.filePath(QStringLiteral("Tarvo/Tarvo Cobalt Monitor.conf")));
-    if (!conf.open(QIODevice::WriteOnly) || conf.write("[General]\nInstallation%20Type=User\n") < 0)
-        die(QStringLiteral("cannot write %1").arg(conf.fileName()));
-    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(dir.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
-}
-
 // The last day stored for Site1, or an empty text when the file is no usable database.
 QString lastDay(const QString& file)
 {
@@ -156,18 +134,7 @@ void makeDatabase(const QString& file)
     const QString yesterday = Clock::today().addDays(-1).toString(Qt::ISODate);
     if (QFile::exists(file) && lastDay(file) == yesterday)
         return;
-    QFile::remove(file);
-    const QString partial = file + QStringLiteral(".part");
-    QFile::remove(partial);
-    out() << "making " << file << " ..." << Qt::endl;
-    QElapsedTimer timer;
-    timer.start();
-    const QString maker = QCoreApplication::applicationDirPath() + QStringLiteral("/make-bench-db");
-    if (QProcess::execute(maker, {partial, QString::number(Sites), QString::number(Days)}) != 0)
-        die(QStringLiteral("make-bench-db failed"));
-    if (!QFile::rename(partial, file))
-        die(QStringLiteral("cannot rename %1").arg(partial));
-    out() << "made in " << timer.elapsed() / 1000.0 << " s" << Qt::endl;
+    Bench::makeDatabase(file, Sites, Days);
 }
 
 struct StartUp
@@ -201,24 +168,17 @@ StartUp timeStartUp(const QString& folder)
     return s;
 }
 
-QString quotedText(const QString& text)
-{
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
-
 // One SELECT over all site tables; a compound SELECT takes at most 500 terms in this shell,
 // so the tables go in groups.
 QString totalsQuery()
 {
     const QDate today = Clock::today();
     const QDate first(today.year(), today.month(), 1);
-    const QString yesterday = quotedText(today.addDays(-1).toString(Qt::ISODate));
+    const QString yesterday = Bench::sqlText(today.addDays(-1).toString(Qt::ISODate));
     const QString month =
         QStringLiteral("BETWEEN %1 AND %2")
-            .arg(quotedText(first.toString(Qt::ISODate)),
-                 quotedText(first.addMonths(1).addDays(-1).toString(Qt::ISODate)));
+            .arg(Bench::sqlText(first.toString(Qt::ISODate)),
+                 Bench::sqlText(first.addMonths(1).addDays(-1).toString(Qt::ISODate)));
     constexpr int Group = 500;
     QStringList groups;
     for (int from = 1; from <= Sites; from += Group) {
@@ -244,24 +204,12 @@ struct ShellTotals
 // The shell as a user would run it, the key typed first on standard input.
 ShellTotals timeShell(const QString& file, const QString& query)
 {
-    const QString script =
-        QStringLiteral("PRAGMA key = %1;\n").arg(quotedText(AppSettings::databasePassword())) +
-        query;
-    QProcess shell;
-    QElapsedTimer timer;
-    timer.start();
-    shell.start(QStringLiteral("sqlcipher"), {QStringLiteral("-bail"), file});
-    if (!shell.waitForStarted())
-        die(QStringLiteral("cannot start the sqlcipher shell"));
-    shell.write(script.toUtf8());
-    shell.closeWriteChannel();
-    shell.waitForFinished(-1);
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    const QStringList sums = QString::fromUtf8(shell.readAllStandardOutput()).trimmed().split('|');
-    if (shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0 || sums.size() != 2)
-        die(QStringLiteral("the sqlcipher shell failed: %1")
-                .arg(QString::fromLocal8Bit(shell.readAllStandardError())));
-    return {seconds, sums.at(0).toDouble(), sums.at(1).toDouble()};
+    const Bench::ShellRun run = Bench::runShell(QString(), file, Bench::keyStatement() + query);
+    const QStringList sums = QString::fromUtf8(run.output).trimmed().split('|');
+    if (sums.size() != 2)
+        die(QStringLiteral("the sqlcipher shell gave no sums: %1")
+                .arg(QString::fromUtf8(run.output)));
+    return {run.seconds, sums.at(0).toDouble(), sums.at(1).toDouble()};
 }
 
 // ru_maxrss counts KiB; the goal is in MB of 10^6 bytes.
@@ -270,17 +218,11 @@ double megabytes(qint64 kib)
     return std::round(kib * 1024 / 1e5) / 10;
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
 int runParent(int argc, char** argv)
 {
     // Both the parent and its children read the sandbox, so it is set before anything else.
     const QTemporaryDir settings;
-    useSettingsSandbox(settings);
+    Bench::useSettingsSandbox(settings, QStringLiteral("User"));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
     if (argc > 1) {
@@ -342,7 +284,12 @@ int runParent(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], ChildFlag) == 0)
-        return runChild(argc, argv);
-    return runParent(argc, argv);
+    try {
+        if (argc == 4 && std::strcmp(argv[1], ChildFlag) == 0)
+            return runChild(argc, argv);
+        return runParent(argc, argv);
+    } catch (const Bench::Failure& e) {
+        QTextStream(stderr) << "startup: " << e.what() << "\n";
+        return 1;
+    }
 }

@@ -1,0 +1,95 @@
+#include "BenchSupport.h"
+
+#include "db/AppSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+
+namespace Bench {
+
+void die(const QString& message)
+{
+    throw Failure(message);
+}
+
+QTextStream& out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+QString sqlText(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString keyStatement()
+{
+    return QStringLiteral("PRAGMA key = %1;\n").arg(sqlText(AppSettings::databasePassword()));
+}
+
+void makeDatabase(const QString& file, int sites, int days)
+{
+    const QString partial = file + QStringLiteral(".part");
+    QFile::remove(partial);
+    out() << "making " << file << " ..." << Qt::endl;
+    QElapsedTimer timer;
+    timer.start();
+    const QString maker = QCoreApplication::applicationDirPath() + QStringLiteral("/make-bench-db");
+    if (QProcess::execute(maker, {partial, QString::number(sites), QString::number(days)}) != 0)
+        die(QStringLiteral("make-bench-db failed"));
+    QFile::remove(file);
+    if (!QFile::rename(partial, file))
+        die(QStringLiteral("cannot rename %1").arg(partial));
+    out() << "made in " << timer.elapsed() / 1000.0 << " s" << Qt::endl;
+}
+
+void useSettingsSandbox(const QTemporaryDir& dir, const QString& installType)
+{
+    if (!dir.isValid() || !QDir(dir.path()).mkpath(QStringLiteral("Tarvo")))
+        die(QStringLiteral("no temporary folder"));
+    QFile conf(dir.filePath(QStringLiteral("Tarvo/Tarvo Cobalt Monitor.conf")));
+    const QByteArray text = "[General]\nInstallation%20Type=" + installType.toLatin1() + "\n";
+    if (!conf.open(QIODevice::WriteOnly) || conf.write(text) < 0)
+        die(QStringLiteral("cannot write %1").arg(conf.fileName()));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(dir.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
+}
+
+ShellRun runShell(const QString& workingFolder, const QString& database, const QString& script)
+{
+    QProcess shell;
+    shell.setWorkingDirectory(workingFolder);
+    QElapsedTimer timer;
+    timer.start();
+    shell.start(QStringLiteral("sqlcipher"), {QStringLiteral("-bail"), database});
+    if (!shell.waitForStarted())
+        die(QStringLiteral("cannot start the sqlcipher shell"));
+    shell.write(script.toUtf8());
+    shell.closeWriteChannel();
+    shell.waitForFinished(-1);
+    ShellRun run;
+    run.seconds = timer.nsecsElapsed() / 1e9;
+    run.output = shell.readAllStandardOutput();
+    if (shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0)
+        die(QStringLiteral("the sqlcipher shell failed: %1")
+                .arg(QString::fromLocal8Bit(shell.readAllStandardError())));
+    return run;
+}
+
+} // namespace Bench

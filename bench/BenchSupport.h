@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QTextStream>
+#include <stdexcept>
+
+class QTemporaryDir;
+
+// What the benchmarks share: output, failure, medians, the benchmark database, a private
+// settings file and the sqlcipher shell as a baseline.
+namespace Bench {
+
+// Thrown by die(); each benchmark's main prints it and ends with status 1, so that servers it
+// started are stopped on the way out.
+class Failure : public std::runtime_error
+{
+public:
+    explicit Failure(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+[[noreturn]] void die(const QString& message);
+QTextStream& out();
+double median(QList<double> values);
+// A text as an SQL string literal, for scripts fed to the shell.
+QString sqlText(const QString& text);
+
+// make-bench-db (beside the benchmark) writes FILE; a run cut short leaves no half-made FILE.
+void makeDatabase(const QString& file, int sites, int days);
+
+// A private system-scope settings file with the installation type; child processes inherit it.
+void useSettingsSandbox(const QTemporaryDir& dir, const QString& installType);
+
+struct ShellRun
+{
+    double seconds = 0;
+    QByteArray output;
+};
+// The sqlcipher shell on a database, as a user would run it: the script, key first, typed on
+// its standard input. Timed from its start to its end; a failure dies.
+ShellRun runShell(const QString& workingFolder, const QString& database, const QString& script);
+// "PRAGMA key = '...';" with the configured database password.
+QString keyStatement();
+
+} // namespace Bench
