@@ -8,10 +8,12 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSslError>
+#include <QTimer>
 #include <limits>
 
 namespace {
 constexpr int DefaultTimeoutSeconds = 60;
+constexpr int DefaultDeadlineSeconds = 300;
 constexpr qint64 DefaultBodyLimit = 16 * 1024 * 1024;
 // Qt takes the time-out in milliseconds as an int; a day of silence is more than enough.
 constexpr int MaxTimeoutSeconds = 24 * 60 * 60;
@@ -68,6 +70,8 @@ ickHTTP::ickHTTP(QObject* parent)
     : QObject(parent),
       m_timeoutSeconds(int(qMin<qint64>(
           positiveSetting("HTTP Timeout Seconds", DefaultTimeoutSeconds), MaxTimeoutSeconds))),
+      m_deadlineSeconds(int(qMin<qint64>(
+          positiveSetting("HTTP Deadline Seconds", DefaultDeadlineSeconds), MaxTimeoutSeconds))),
       m_bodyLimit(positiveSetting("HTTP Body Limit Bytes", DefaultBodyLimit)),
       m_manager(new QNetworkAccessManager(this))
 {
@@ -88,6 +92,11 @@ ickHTTP::~ickHTTP()
 void ickHTTP::setTimeoutSeconds(int seconds)
 {
     m_timeoutSeconds = qBound(1, seconds, MaxTimeoutSeconds);
+}
+
+void ickHTTP::setDeadlineSeconds(int seconds)
+{
+    m_deadlineSeconds = qBound(1, seconds, MaxTimeoutSeconds);
 }
 
 void ickHTTP::setBodyLimit(qint64 bytes)
@@ -156,6 +165,10 @@ void ickHTTP::retrieve()
 
     QEventLoop loop;
     m_loop = &loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, this, [this] { abortWith(Abort::Deadline); });
+    deadline.start(m_deadlineSeconds * 1000);
     const QPointer<ickHTTP> self(this);
     QNetworkReply* reply = m_manager->get(request);
     m_reply = reply;
@@ -265,6 +278,10 @@ QString ickHTTP::failure() const
         return QStringLiteral("The page is larger than %1 bytes").arg(m_bodyLimit);
     case Abort::Redirect:
         return QStringLiteral("Redirected to another server (%1)").arg(m_refusedRedirect.host());
+    case Abort::Deadline:
+        return QStringLiteral("The page from %1 took longer than %2 seconds")
+            .arg(host)
+            .arg(m_deadlineSeconds);
     case Abort::None:
         break;
     }

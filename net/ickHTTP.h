@@ -64,6 +64,10 @@ public:
     // Seconds of silence from the server after which a retrieve fails ("HTTP Timeout Seconds").
     int timeoutSeconds() const { return m_timeoutSeconds; }
     void setTimeoutSeconds(int seconds);
+    // Seconds a whole retrieve may take, however steadily the server trickles ("HTTP Deadline
+    // Seconds"), so that a slow server cannot hold a check run up for ever.
+    int deadlineSeconds() const { return m_deadlineSeconds; }
+    void setDeadlineSeconds(int seconds);
     // Largest page body accepted, in bytes ("HTTP Body Limit Bytes").
     qint64 bodyLimit() const { return m_bodyLimit; }
     void setBodyLimit(qint64 bytes);
@@ -82,7 +86,8 @@ private:
         None,
         Stopped,
         TooLarge,
-        Redirect
+        Redirect,
+        Deadline
     };
 
     void retrieve();
@@ -100,6 +105,7 @@ private:
     QString m_user;
     QString m_password;
     int m_timeoutSeconds;
+    int m_deadlineSeconds;
     qint64 m_bodyLimit;
 
     QNetworkAccessManager* m_manager;

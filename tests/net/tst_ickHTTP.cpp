@@ -82,6 +82,7 @@ private slots:
     void refusedConnection();
     void unknownHost();
     void silentServerTimesOut();
+    void tricklingServerMeetsTheDeadline();
     void bodyCutOff_data();
     void bodyCutOff();
     void bodyOverLimit_data();
@@ -286,6 +287,23 @@ void tst_ickHTTP::silentServerTimesOut()
     verifyFailure(o, QStringLiteral("No answer from 127.0.0.1 within 1 seconds"));
     QVERIFY2(o.ms >= 900 && o.ms < 10000, QByteArray::number(o.ms).constData());
     QCOMPARE(server.requests().size(), 1);
+}
+
+void tst_ickHTTP::tricklingServerMeetsTheDeadline()
+{
+    // A byte every 200 ms is never silent for long, yet the page would take a minute.
+    FakeHttpServer server;
+    QVERIFY(server.listen());
+    QList<QByteArray> pieces;
+    for (int i = 0; i < 300; ++i)
+        pieces << QByteArray("x");
+    server.setDefaultAnswer(FakeHttpServer::ok(pieces, "text/html", 200));
+    ickHTTP http;
+    http.setTimeoutSeconds(1);
+    http.setDeadlineSeconds(2);
+    const Outcome o = fetch(http, server.url("/stats"));
+    verifyFailure(o, QStringLiteral("The page from 127.0.0.1 took longer than 2 seconds"));
+    QVERIFY2(o.ms >= 1900 && o.ms < 10000, QByteArray::number(o.ms).constData());
 }
 
 void tst_ickHTTP::bodyCutOff_data()
