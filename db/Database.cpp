@@ -68,9 +68,12 @@ bool Database::isSiteTableName(const QString& name)
 QString Database::keyFromConnect(const QString& connect)
 {
     for (const QString& part : connect.split(QLatin1Char(';'))) {
-        const QString p = part.trimmed();
-        if (p.startsWith(QLatin1String("pwd="), Qt::CaseInsensitive))
-            return p.mid(4);
+        // Blanks before a name are no part of it; blanks in and after a password are.
+        qsizetype start = 0;
+        while (start < part.size() && part.at(start).isSpace())
+            ++start;
+        if (part.mid(start, 4).compare(QLatin1String("pwd="), Qt::CaseInsensitive) == 0)
+            return part.mid(start + 4);
     }
     return QString();
 }
@@ -85,6 +88,12 @@ void Database::open(const QString& path, const QString& connect)
     if (!info.isFile())
         fail(SQLITE_CANTOPEN, QStringLiteral("'%1' is not a database file.").arg(path));
 
+    try {
+        m_lock = std::make_unique<FileLock>(path, FileLock::Shared);
+    } catch (const EngineError& e) {
+        m_errors = e.errors();
+        throw;
+    }
     sqlite3* db = nullptr;
     const QByteArray file = QFile::encodeName(path);
     int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
@@ -92,6 +101,7 @@ void Database::open(const QString& path, const QString& connect)
         const QString msg =
             db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);
+        m_lock.reset();
         fail(rc, QStringLiteral("%1: %2").arg(msg, path));
     }
     m_db = db;
@@ -118,6 +128,11 @@ void Database::open(const QString& path, const QString& connect)
         if (!hasSystem)
             fail(SQLITE_NOTADB,
                  QStringLiteral("'%1' holds no System table: it is no Tarvo database.").arg(path));
+        // The engine falls back to reading only when the file cannot be written; nothing could
+        // be stored then.
+        if (sqlite3_db_readonly(m_db, "main") == 1)
+            fail(SQLITE_READONLY,
+                 QStringLiteral("'%1' cannot be written: check its permissions.").arg(path));
         // Room for the pages that the totals read, so that they are decrypted once.
         exec(QStringLiteral("PRAGMA cache_size = -16384"));
     } catch (const EngineError&) {
@@ -135,6 +150,7 @@ void Database::close() noexcept
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+    m_lock.reset();
     m_path.clear();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "db/EngineError.h"
+#include "db/FileLock.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -74,6 +76,7 @@ private:
     void finalizeStatements();
 
     sqlite3* m_db = nullptr;
+    std::unique_ptr<FileLock> m_lock;
     QString m_path;
     struct CachedStatement
     {

@@ -1,6 +1,7 @@
 #include "db/Maintenance.h"
 
 #include "db/AppSettings.h"
+#include "db/FileLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Maintenance {
@@ -84,17 +86,36 @@ public:
     const QString& path() const { return m_path; }
 
     // Makes the copy durable, then renames it over the target in one step and makes the new
-    // name durable too.
+    // name durable too. The copy takes the owner, group and mode of the file it replaces, so
+    // that whoever could use the old file can use the new one.
     void replace(const QString& target)
     {
+        struct stat old;
+        if (::stat(QFile::encodeName(target).constData(), &old) == 0) {
+            const QByteArray copy = QFile::encodeName(m_path);
+            if (::chown(copy.constData(), old.st_uid, old.st_gid) != 0 && errno != EPERM)
+                failFileStep(QStringLiteral("Cannot give %1 the owner of %2")
+                                 .arg(shown(m_path), shown(target)),
+                             errno);
+            if (::chmod(copy.constData(), old.st_mode & 07777) != 0)
+                failFileStep(QStringLiteral("Cannot give %1 the permissions of %2")
+                                 .arg(shown(m_path), shown(target)),
+                             errno);
+        }
         syncPath(m_path, O_RDONLY);
         if (::rename(QFile::encodeName(m_path).constData(),
                      QFile::encodeName(target).constData()) != 0)
             failFileStep(QStringLiteral("Cannot rename %1 to %2").arg(shown(m_path), shown(target)),
                          errno);
         m_placed = true;
-        // The new file is complete under the old name now; this only makes the name last.
-        syncPath(QFileInfo(target).absolutePath(), O_RDONLY | O_DIRECTORY);
+        // The new file is complete under the old name now; syncing the folder only makes the
+        // name last, and its failure would not undo a compaction that has taken place.
+        const int dir = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
     }
 
 private:
@@ -448,6 +469,7 @@ struct Paths
 void compact(const QString& folder)
 {
     const Paths paths(folder);
+    const FileLock alone(paths.database, FileLock::Exclusive);
     const QString password = AppSettings::databasePassword();
     CopyFile copy(paths.copy);
     {
@@ -476,6 +498,7 @@ void compact(const QString& folder)
 RepairReport repair(const QString& folder)
 {
     const Paths paths(folder);
+    const FileLock alone(paths.database, FileLock::Exclusive);
     const QString password = AppSettings::databasePassword();
     CopyFile copy(paths.copy);
     RepairReport report;

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "db/AppSettings.h"
+#include "db/FileLock.h"
 #include "db/Maintenance.h"
 #include "db/SiteDatabase.h"
 
@@ -248,6 +249,8 @@ private slots:
     void failsAndKeepsOldFile();
     void repairsDamagedFile();
     void survivesKillAtAnyMoment();
+    void refusesFileInUse_data();
+    void refusesFileInUse();
 
 private:
     std::unique_ptr<SettingsSandbox> m_sandbox;
@@ -273,6 +276,10 @@ void tst_Maintenance::keepsEveryRecord()
     t.db().exec(QStringLiteral("COMMIT"));
     t.data().dropTable(QStringLiteral("Site4"));
     t.db().close();
+    // Whoever could use the old file can use the new one.
+    QVERIFY(QFile::setPermissions(t.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                                QFileDevice::ReadGroup));
     const Contents before = contents(t.path());
     const qint64 sizeBefore = QFileInfo(t.path()).size();
 
@@ -293,7 +300,7 @@ void tst_Maintenance::keepsEveryRecord()
 
     struct stat st;
     QCOMPARE(::stat(QFile::encodeName(t.path()).constData(), &st), 0);
-    QCOMPARE(st.st_mode & 0777, 0600u);
+    QCOMPARE(st.st_mode & 0777, 0640u);
     // Still encrypted: neither another key nor none opens it.
     for (const QString& connect :
          {QStringLiteral("uid=tarvo;pwd=other;"), QStringLiteral("uid=tarvo;")}) {
@@ -315,7 +322,7 @@ void tst_Maintenance::failsAndKeepsOldFile_data()
     both("leftover Tarvo1.mdb", Situation::LeftoverCopy, EngineErrors::FileStep,
          QStringLiteral("Tarvo1.mdb': File exists"));
     both("no Tarvo.mdb", Situation::MissingFile, SQLITE_CANTOPEN,
-         QStringLiteral("unable to open database file"));
+         QStringLiteral("No such file or directory"));
     both("wrong password", Situation::WrongPassword, SQLITE_NOTADB,
          QStringLiteral("file is encrypted or is not a database"));
     both("full disk", Situation::FullDisk, SQLITE_FULL, QStringLiteral("database or disk is full"));
@@ -490,6 +497,55 @@ void tst_Maintenance::survivesKillAtAnyMoment()
     QVERIFY(leftovers > 0);
     QVERIFY(replaced > 0);
     QCOMPARE(integrity(path), QStringList{"t:ok"});
+}
+
+void tst_Maintenance::refusesFileInUse_data()
+{
+    QTest::addColumn<Operation>("op");
+    QTest::newRow("compact") << Operation::Compact;
+    QTest::newRow("repair") << Operation::Repair;
+}
+
+void tst_Maintenance::refusesFileInUse()
+{
+    QFETCH(Operation, op);
+    TempDb t;
+    fillSites(t);
+    // Another running copy of the program still has the file open: replacing it would leave
+    // that copy writing into a file that is gone.
+    const QByteArray before = [&]() {
+        QFile f(t.path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    try {
+        run(op, t.folder());
+        QFAIL("the file in use was replaced");
+    } catch (const EngineError& e) {
+        QCOMPARE(e.number(), SQLITE_BUSY);
+        QVERIFY2(e.description().contains(QStringLiteral("another running copy")),
+                 qPrintable(e.description()));
+    }
+    QCOMPARE(folderEntries(t.folder()), QStringList{"Tarvo.mdb"});
+    QFile f(t.path());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    f.close();
+
+    // And a program starting while the file is being replaced is told so.
+    {
+        t.db().close();
+        const FileLock alone(t.path(), FileLock::Exclusive);
+        Database db;
+        try {
+            db.open(t.path(), AppSettings::connectString());
+            QFAIL("the file opened while it was locked for maintenance");
+        } catch (const EngineError& e) {
+            QVERIFY2(e.description().contains(QStringLiteral("being compacted or repaired")),
+                     qPrintable(e.description()));
+        }
+    }
+    run(op, t.folder());
+    QCOMPARE(integrity(t.path()), QStringList{"t:ok"});
 }
 
 QTEST_GUILESS_MAIN(tst_Maintenance)

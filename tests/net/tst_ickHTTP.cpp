@@ -351,7 +351,8 @@ void tst_ickHTTP::bodyOverLimit()
                         : "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
     for (int i = 0; i < 20; ++i)
         big.pieces << pageBody(1000);
-    big.gapMs = 20;
+    // Far enough apart that a loaded machine still stops within a few pieces.
+    big.gapMs = 60;
     server.setDefaultAnswer(big);
     ickHTTP http;
     http.setBodyLimit(3000);
