@@ -48,14 +48,12 @@ void SiteListCommands::addSite(const QString& name, const QString& url, const QS
     int count = 0;
     QString table;
     try {
+        // The table and its site record are stored together or not at all: a table without
+        // its site record would come back as a nameless site at the next start.
+        Transaction work(m_db);
         count = SiteDatabase::siteCount(m_db);
         table = SiteDatabase::siteTableName(SiteDatabase::firstFreeSiteNumber(m_db));
         m_db.createTable(table, SiteDatabase::siteTableFields(withLogin));
-    } catch (const EngineError& e) {
-        showRefusal(failed, e.description());
-        return;
-    }
-    try {
         m_data.selectTable(table);
         m_data.addNew();
         m_data.setField(QStringLiteral("SiteName"), name);
@@ -68,16 +66,12 @@ void SiteListCommands::addSite(const QString& name, const QString& url, const QS
             m_data.setField(QStringLiteral("Pass"), password);
         }
         m_data.update();
+        work.commit();
     } catch (const EngineError& e) {
-        QString description = e.description();
-        // A table without its site record would come back as a nameless site at the next start.
-        try {
-            m_data.dropTable(table);
-        } catch (const EngineError& dropError) {
-            description += QStringLiteral("\n\nThe new table %1 could not be removed again: %2")
-                               .arg(table, dropError.description());
-        }
-        showRefusal(failed, description);
+        m_data.cancelUpdate();
+        // The cursor may stand on the table that was never kept: back to System.
+        m_data.reset();
+        showRefusal(failed, e.description());
         return;
     }
     QTreeWidgetItem* row = m_list.addRow(name, url, table);
@@ -87,7 +81,7 @@ void SiteListCommands::addSite(const QString& name, const QString& url, const QS
 
 void SiteListCommands::mnuChangeName()
 {
-    QTreeWidgetItem* row = selectedRow();
+    QTreeWidgetItem* row = m_list.selectedRow();
     if (!row)
         return;
     if (!confirmed(QStringLiteral("Are you sure you want to change ") +
@@ -110,7 +104,7 @@ void SiteListCommands::mnuChangeName()
 
 void SiteListCommands::mnuChangeURL()
 {
-    QTreeWidgetItem* row = selectedRow();
+    QTreeWidgetItem* row = m_list.selectedRow();
     if (!row)
         return;
     if (!confirmed(
@@ -136,7 +130,7 @@ void SiteListCommands::mnuChangeURL()
 
 void SiteListCommands::mnuDelete()
 {
-    QTreeWidgetItem* row = selectedRow();
+    QTreeWidgetItem* row = m_list.selectedRow();
     if (!row)
         return;
     if (confirmed(QStringLiteral("Are you sure you want to remove ") +
@@ -181,11 +175,6 @@ void SiteListCommands::setAllChecked(bool checked)
     if (!refused.isEmpty())
         showRefusal(QStringLiteral("These sites could not be changed and keep their check boxes:"),
                     refused.join(QLatin1Char('\n')));
-}
-
-QTreeWidgetItem* SiteListCommands::selectedRow() const
-{
-    return m_list.selectedItems().value(0);
 }
 
 bool SiteListCommands::confirmed(const QString& text) const

@@ -37,7 +37,6 @@ public:
     void mnuDeselect();
 
 private:
-    QTreeWidgetItem* selectedRow() const;
     bool confirmed(const QString& text) const;
     bool withinLimit(const QString& value, const QString& message) const;
     void showRefusal(const QString& headline, const QString& description) const;

@@ -27,11 +27,25 @@ SiteListView::SiteListView(QWidget* parent) : QTreeWidget(parent)
     connect(this, &QTreeWidget::itemChanged, this, &SiteListView::onItemChanged);
     connect(this, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { emit itemClick(item); });
-    // Keyboard users select a row with the arrows; that counts as a click on it.
+    // Keyboard users select a row with the arrows; that counts as a click on it. A row that
+    // only became current, as the first one does when the list takes the focus, does not.
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (item)
+        if (item && item->isSelected() && !m_mouseDown)
             emit itemClick(item);
     });
+}
+
+QTreeWidgetItem* SiteListView::selectedRow() const
+{
+    return selectedItems().value(0);
+}
+
+void SiteListView::mousePressEvent(QMouseEvent* event)
+{
+    // The click that follows reports this row; its change of the current row does not again.
+    m_mouseDown = true;
+    QTreeWidget::mousePressEvent(event);
+    m_mouseDown = false;
 }
 
 void SiteListView::addColumns()

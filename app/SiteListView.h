@@ -29,6 +29,8 @@ public:
     // The row at a position counted from 1, or null.
     QTreeWidgetItem* row(int position) const;
     int position(QTreeWidgetItem* item) const;
+    // The row the user selected, on which the site commands act; null when none is.
+    QTreeWidgetItem* selectedRow() const;
 
     static QString tag(const QTreeWidgetItem* item);
     static bool isChecked(const QTreeWidgetItem* item);
@@ -54,6 +56,7 @@ signals:
     void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, float x, float y);
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
@@ -62,4 +65,5 @@ private:
     void onItemChanged(QTreeWidgetItem* item, int column);
 
     bool m_grid = false;
+    bool m_mouseDown = false;
 };

@@ -348,6 +348,9 @@ void frmMain::guarded(const std::function<void()>& handler)
     try {
         handler();
     } catch (const EngineError& e) {
+        // Exit closes the database under a handler that was still running: nothing to tell.
+        if (m_unloading)
+            return;
         Dialogs::message(
             this, QStringLiteral("Database error %1: %2").arg(e.number()).arg(e.description()),
             QString(), QMessageBox::Critical);
@@ -543,7 +546,7 @@ void frmMain::promptForAdminLogin()
 
 void frmMain::showLoginDialog(bool modal)
 {
-    QTreeWidgetItem* selected = ListView1->currentItem();
+    QTreeWidgetItem* selected = ListView1->selectedRow();
     const QString table = SiteListView::tag(selected);
     if (!frmPass::canOpen(m_installType, table, this))
         return;
@@ -602,15 +605,24 @@ void frmMain::ListView1_ItemCheck(QTreeWidgetItem* item)
 {
     const bool checked = SiteListView::isChecked(item);
     ListView1->applyLook(item, checked);
-    m_data.selectTable(SiteListView::tag(item));
-    m_data.edit();
-    m_data.setField(QStringLiteral("Checked"), checked);
-    m_data.update();
+    try {
+        m_data.selectTable(SiteListView::tag(item));
+        m_data.edit();
+        m_data.setField(QStringLiteral("Checked"), checked);
+        m_data.update();
+    } catch (const EngineError&) {
+        // The row keeps showing what is stored.
+        m_data.cancelUpdate();
+        ListView1->setChecked(item, !checked);
+        ListView1->applyLook(item, !checked);
+        throw;
+    }
 }
 
 void frmMain::ListView1_ItemClick(QTreeWidgetItem* item)
 {
-    m_data.selectTable(SiteListView::tag(item));
+    m_clickedTable = SiteListView::tag(item);
+    m_data.selectTable(m_clickedTable);
     const QVariant indiv = m_data.field(QStringLiteral("Indiv"));
     m_cMenu->onSiteClicked(indiv.isValid() && !indiv.toString().isEmpty());
 }
@@ -626,7 +638,11 @@ void frmMain::ListviewPopup(const QPoint& point)
     // The site commands would change the list under a running check.
     if (m_checking)
         return;
-    const QString key = m_cMenu->chooseAt(ListView1->viewport()->mapToGlobal(point));
+    ListviewCommand(m_cMenu->chooseAt(ListView1->viewport()->mapToGlobal(point)));
+}
+
+void frmMain::ListviewCommand(const QString& key)
+{
     guarded([this, &key]() {
         if (key == QLatin1String("Change Sitename"))
             m_commands->mnuChangeName();
@@ -657,7 +673,11 @@ void frmMain::ListviewPopup(const QPoint& point)
 
 void frmMain::loadAdminPage()
 {
-    // The record of the site last clicked, which the click left current.
+    // The site last clicked, whatever other commands did with the cursor since; a site
+    // deleted since has no page to open.
+    if (m_clickedTable.isEmpty() || !SiteDatabase::TableExists(m_db, m_clickedTable))
+        return;
+    m_data.selectTable(m_clickedTable);
     const QString address = m_data.field(QStringLiteral("Indiv")).toString().trimmed();
     const QUrl url(address);
     const QString scheme = url.scheme().toLower();

@@ -62,6 +62,8 @@ public:
     void LockControls(int lock);
     // Opens the site-list menu at a point of the list's viewport and carries out the choice.
     void ListviewPopup(const QPoint& point);
+    // Carries out the site-list menu's item with that key; the empty key does nothing.
+    void ListviewCommand(const QString& key);
 
     QString databasePath() const;
     Database& database() { return m_db; }
@@ -184,6 +186,8 @@ private:
     QString m_installType;
     QString m_tempDir;
     QString m_pageText;
+    // The table of the site last clicked in the list.
+    QString m_clickedTable;
     double m_runTotal = 0;
     bool m_checking = false;
     bool m_sentToTray = false;

@@ -273,23 +273,13 @@ void Database::createTable(const QString& name, const QList<FieldDef>& fields)
         hasDate = hasDate || f.type == FieldType::Date;
     }
     // DDL cannot take parameters; both names were checked against fixed patterns above.
-    exec(QStringLiteral("BEGIN"));
-    try {
-        exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(name), columns.join(", ")));
-        // Day look-ups and month sums go through the date.
-        if (hasDate)
-            exec(QStringLiteral("CREATE INDEX %1 ON %2 (\"Date\")")
-                     .arg(quoteIdentifier(name + QStringLiteral("_Date")), quoteIdentifier(name)));
-        exec(QStringLiteral("COMMIT"));
-    } catch (const EngineError&) {
-        const QList<EngineErrorEntry> errs = m_errors;
-        try {
-            exec(QStringLiteral("ROLLBACK"));
-        } catch (const EngineError&) {
-        }
-        m_errors = errs;
-        throw;
-    }
+    Transaction work(*this);
+    exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(name), columns.join(", ")));
+    // Day look-ups and month sums go through the date.
+    if (hasDate)
+        exec(QStringLiteral("CREATE INDEX %1 ON %2 (\"Date\")")
+                 .arg(quoteIdentifier(name + QStringLiteral("_Date")), quoteIdentifier(name)));
+    work.commit();
 }
 
 void Database::dropTable(const QString& name)
@@ -308,4 +298,33 @@ void Database::dropTable(const QString& name)
         }
     }
     exec(QStringLiteral("DROP TABLE %1").arg(quoteIdentifier(name)));
+}
+
+Transaction::Transaction(Database& db)
+    : m_db(db), m_name(QStringLiteral("tarvo_%1").arg(db.m_transactions))
+{
+    m_db.exec(QStringLiteral("SAVEPOINT ") + m_name);
+    ++m_db.m_transactions;
+}
+
+Transaction::~Transaction()
+{
+    if (!m_open)
+        return;
+    --m_db.m_transactions;
+    // Undoing keeps the error that made the caller give up as the engine's last one.
+    const QList<EngineErrorEntry> errors = m_db.m_errors;
+    try {
+        m_db.exec(QStringLiteral("ROLLBACK TO ") + m_name);
+        m_db.exec(QStringLiteral("RELEASE ") + m_name);
+    } catch (const EngineError&) {
+    }
+    m_db.m_errors = errors;
+}
+
+void Transaction::commit()
+{
+    m_db.exec(QStringLiteral("RELEASE ") + m_name);
+    m_open = false;
+    --m_db.m_transactions;
 }

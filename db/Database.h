@@ -85,7 +85,26 @@ private:
     };
     QHash<QString, CachedStatement> m_statements;
     quint64 m_uses = 0;
+    int m_transactions = 0;
+    friend class Transaction;
     QList<EngineErrorEntry> m_errors;
+};
+
+// Work on the database that is kept whole or not at all: changes made while it lives are
+// undone unless commit() is called. Transactions nest.
+class Transaction
+{
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Database& m_db;
+    QString m_name;
+    bool m_open = true;
 };
 
 // Quotes an identifier that has already been checked to be a plain name.

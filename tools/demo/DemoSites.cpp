@@ -25,6 +25,7 @@ int addDemoSites(const DemoAppliance& appliance, const QString& databaseFile)
         const QString url = appliance.url(DemoAppliance::statsPath(site));
         if (listed.contains(url))
             continue;
+        Transaction work(db);
         const QString table = SiteDatabase::siteTableName(SiteDatabase::firstFreeSiteNumber(db));
         const bool withLogin = installType == QLatin1String("User");
         db.createTable(table, SiteDatabase::siteTableFields(withLogin));
@@ -39,6 +40,7 @@ int addDemoSites(const DemoAppliance& appliance, const QString& databaseFile)
             data.setField(QStringLiteral("Pass"), DemoAppliance::password());
         }
         data.update();
+        work.commit();
         ++added;
     }
 
