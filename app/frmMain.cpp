@@ -462,9 +462,15 @@ void frmMain::populateSites()
     setSitesLabel(n);
 
     int loaded = 0;
+    int empty = 0;
     for (const int number : numbers) {
         const QString table = SiteDatabase::siteTableName(number);
         m_data.selectTable(table);
+        // A table without its site record names no site; it must not keep the others out.
+        if (m_data.eof()) {
+            ++empty;
+            continue;
+        }
         QTreeWidgetItem* row =
             ListView1->addRow(m_data.field(QStringLiteral("SiteName")).toString(),
                               m_data.field(QStringLiteral("URL")).toString(), table);
@@ -478,6 +484,11 @@ void frmMain::populateSites()
         // Let the progress window repaint now and then without slowing a long list down.
         if (loaded % 50 == 0)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (empty > 0) {
+        setSitesLabel(loaded);
+        m_populate->ProgressBar1->setMaximum(loaded + 3);
+        m_populate->ProgressBar1->setValue(loaded);
     }
 }
 

@@ -16,7 +16,10 @@ QString systemError(int error)
 }
 } // namespace
 
-PageFile::PageFile(const QString& tempDir) : m_path(tempDir + QLatin1String(FileName)) {}
+PageFile::PageFile(const QString& tempDir)
+    : m_folder(tempDir), m_path(tempDir + QLatin1String(FileName))
+{
+}
 
 QByteArray PageFile::encode(const QString& pageText)
 {
@@ -28,6 +31,9 @@ QByteArray PageFile::encode(const QString& pageText)
 
 void PageFile::write(const QString& pageText) const
 {
+    // Without a private folder the page would land wherever the program happens to run.
+    if (m_folder.isEmpty())
+        throw PageFileError(QStringLiteral("No private temporary folder for the page file"));
     const QByteArray bytes = encode(pageText);
     // QTemporaryFile creates its file exclusively and readable by its owner only.
     QTemporaryFile file(m_path + QLatin1String(".XXXXXX"));

@@ -37,5 +37,6 @@ public:
     void remove() const;
 
 private:
+    QString m_folder;
     QString m_path;
 };

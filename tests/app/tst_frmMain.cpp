@@ -5,7 +5,11 @@
 #include "app/Dialogs.h"
 #include "app/ImageList.h"
 #include "app/SiteListView.h"
+#include "app/UrlOpener.h"
 #include "app/frmMain.h"
+#include "db/SiteDatabase.h"
+#include "tray/PopupMenu.h"
+#include "tray/SiteListMenu.h"
 #include "tray/clsSysTray.h"
 
 #include <QAction>
@@ -18,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <sqlite3.h>
 
 using namespace TestSupport;
 
@@ -48,6 +53,12 @@ private slots:
     void startMinimisedCommandStores();
     void minimiseSendsToTrayAndOpenRestores();
     void totalThisMonthClick();
+    void emptySiteTableIsPassedOver();
+    void damagedSiteTableEndsStartUp();
+    void siteCommandsWaitForAClick();
+    void loadAdminPageOpensTheSiteClicked();
+    void helpAndWeb();
+    void refusedCheckKeepsTheBox();
 
 private:
     std::unique_ptr<SettingsSandbox> m_sandbox;
@@ -436,6 +447,152 @@ void tst_frmMain::totalThisMonthClick()
     QCOMPARE(w.lblTotal->text(), QStringLiteral("0 Bytes"));
     QTest::mouseClick(w.lbltot, Qt::LeftButton);
     QCOMPARE(w.lblTotal->text(), QStringLiteral("1.50 KB"));
+}
+
+void tst_frmMain::emptySiteTableIsPassedOver()
+{
+    TempDb t;
+    t.addSite(1, "one", "http://a/", true);
+    t.db().createTable("Site2", SiteDatabase::siteTableFields(false));
+    t.addSite(3, "three", "http://c/", true);
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    QCOMPARE(w.ListView1->rowCount(), 2);
+    QCOMPARE(SiteListView::tag(w.ListView1->row(2)), QStringLiteral("Site3"));
+    QCOMPARE(w.lblSites->text(), QStringLiteral("(2 Sites)"));
+}
+
+void tst_frmMain::damagedSiteTableEndsStartUp()
+{
+    TempDb t;
+    for (int n = 1; n <= 3; ++n)
+        t.addSite(n, QString("site %1").arg(n), "http://x/", true);
+    sqlite3_stmt* st = t.db().statement("SELECT rootpage FROM sqlite_master WHERE name = 'Site2'");
+    QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+    const qint64 page = sqlite3_column_int64(st, 0);
+    sqlite3_reset(st);
+    t.db().close();
+    // Only the page of Site2's records: the file opens, its reading fails.
+    QFile f(t.path());
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek((page - 1) * 1024 + 100));
+    f.write(QByteArray(200, '\x5a'));
+    f.close();
+    frmMain w(t.folder());
+    Dialogs::queueAnswer(QMessageBox::Ok);
+    QVERIFY(!w.startUp());
+    QCOMPARE(Dialogs::asked().size(), 1);
+    QVERIFY2(Dialogs::asked().first().contains("/REPAIR"), qPrintable(Dialogs::asked().join("\n")));
+}
+
+namespace {
+bool enabledByKey(SiteListMenu* menu, const QString& key)
+{
+    PopupMenu& m = menu->menu();
+    for (int i = 1; i <= m.ItemCount(); ++i) {
+        if (m.KeyOfItem(i) == key)
+            return m.actionOfItem(i)->isEnabled();
+    }
+    return false;
+}
+
+void clickRow(frmMain& w, int position)
+{
+    const QRect r = w.ListView1->visualItemRect(w.ListView1->row(position));
+    QTest::mouseClick(w.ListView1->viewport(), Qt::LeftButton, {}, r.center() + QPoint(40, 0));
+}
+} // namespace
+
+void tst_frmMain::siteCommandsWaitForAClick()
+{
+    TempDb t;
+    t.addSite(1, "one", "http://a/", true, true, "http://admin-one.test/");
+    t.addSite(2, "two", "http://b/", true, true);
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    w.showAfterStartUp();
+    w.ListView1->setFocus();
+    QCoreApplication::processEvents();
+    // Taking the focus makes a row current, which is no choice of the user's.
+    QVERIFY(!enabledByKey(w.listMenu(), "Change Sitename"));
+    QVERIFY(!enabledByKey(w.listMenu(), "Delete Site"));
+    QVERIFY(!enabledByKey(w.listMenu(), "Change Login"));
+    QVERIFY(w.ListView1->selectedRow() == nullptr);
+    clickRow(w, 1);
+    QVERIFY(enabledByKey(w.listMenu(), "Change Sitename"));
+    QVERIFY(enabledByKey(w.listMenu(), "Load Admin Page"));
+    QCOMPARE(w.ListView1->selectedRow(), w.ListView1->row(1));
+    // The arrow keys choose a row as a click does.
+    QTest::keyClick(w.ListView1, Qt::Key_Down);
+    QCOMPARE(w.ListView1->selectedRow(), w.ListView1->row(2));
+    QVERIFY(!enabledByKey(w.listMenu(), "Load Admin Page"));
+}
+
+void tst_frmMain::loadAdminPageOpensTheSiteClicked()
+{
+    TempDb t;
+    t.addSite(1, "one", "http://a/", true, true, "http://admin-one.test/");
+    t.addSite(2, "two", "http://b/", true, true, "http://admin-two.test/");
+    t.addSite(3, "three", "http://c/", true, true, "file:///etc/passwd");
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    w.showAfterStartUp();
+    QList<QUrl> opened;
+    UrlOpener::setHandler([&opened](const QUrl& url) { opened << url; });
+    clickRow(w, 1);
+    // Other commands move the shared cursor; the page is still the clicked site's.
+    w.ListView1->row(2)->setCheckState(0, Qt::Unchecked);
+    w.chkGrid->click();
+    w.ListviewCommand("Load Admin Page");
+    QCOMPARE(opened, QList<QUrl>{QUrl("http://admin-one.test/")});
+    // Only web addresses are opened.
+    clickRow(w, 3);
+    Dialogs::queueAnswer(QMessageBox::Ok);
+    w.ListviewCommand("Load Admin Page");
+    QCOMPARE(opened.size(), 1);
+    QVERIFY(Dialogs::asked().last().contains("file:///etc/passwd"));
+    UrlOpener::setHandler(nullptr);
+}
+
+void tst_frmMain::helpAndWeb()
+{
+    TempDb t;
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    QList<QUrl> opened;
+    UrlOpener::setHandler([&opened](const QUrl& url) { opened << url; });
+    Dialogs::queueAnswer(QMessageBox::Ok);
+    w.ListviewCommand("Help");
+    QCOMPARE(Dialogs::asked().last(),
+             QStringLiteral("|Tvdq.chm was not found in your install directory."));
+    QVERIFY(opened.isEmpty());
+    QFile help(t.folder() + "/tvdq.chm");
+    QVERIFY(help.open(QIODevice::WriteOnly));
+    help.close();
+    w.ListviewCommand("Help");
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(t.folder() + "/tvdq.chm")});
+    w.ListviewCommand("Web");
+    QCOMPARE(opened.last(), QUrl("http://www.tarvo.example/"));
+    w.ListviewCommand(QString());
+    QCOMPARE(opened.size(), 2);
+    UrlOpener::setHandler(nullptr);
+}
+
+void tst_frmMain::refusedCheckKeepsTheBox()
+{
+    TempDb t;
+    t.addSite(1, "one", "http://a/", true);
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    // The table goes behind the window's back: storing the check fails.
+    t.data().dropTable("Site1");
+    Dialogs::queueAnswer(QMessageBox::Ok);
+    QTreeWidgetItem* row = w.ListView1->row(1);
+    row->setCheckState(0, Qt::Unchecked);
+    QVERIFY(SiteListView::isChecked(row));
+    QCOMPARE(SiteListView::smallIcon(row), 1);
+    QVERIFY(!SiteListView::isDimmed(row));
+    QCOMPARE(Dialogs::asked().size(), 1);
 }
 
 QTEST_MAIN(tst_frmMain)

@@ -57,6 +57,7 @@ private slots:
     void cleanup();
     void userInstallation();
     void adminInstallation();
+    void failureOfOneSiteLeavesTheOthers();
     void emptyListDoesNothing();
     void allUncheckedRunsTheEnd();
     void runFromTrayRestoresFirstAndIgnoresSecondRequest();
@@ -192,6 +193,47 @@ void tst_CheckRun::adminInstallation()
     QCOMPARE(transferred(w, 1), QStringLiteral("1.00 KB"));
     QCOMPARE(transferred(w, 2), QStringLiteral("2.00 KB"));
     QCOMPARE(w.lblToday->text(), QStringLiteral("3.00 KB"));
+    // A run that finds no login in memory reads it from System again.
+    AdminLogin.clear();
+    AdminPassword.clear();
+    w.cmdCheck->click();
+    QCOMPARE(transferred(w, 1), QStringLiteral("1.00 KB*"));
+    QCOMPARE(AdminLogin, QStringLiteral("admin"));
+}
+
+void tst_CheckRun::failureOfOneSiteLeavesTheOthers()
+{
+    m_sandbox->setInstallType("Admin");
+    NginxServer web;
+    web.addPage("/a", statsPage("2001/07/05 00:00", "1024"), "admin", "secret");
+    web.addPage("/b", statsPage("2001/07/05 00:00", "2048"), "admin", "secret");
+    TARVO_START_NGINX(web);
+    TempDb t;
+    t.setSystem("Login", "admin");
+    t.setSystem("Password", "secret");
+    // A table that cannot hold a day: storing the first site fails.
+    t.db().createTable("Site1", {{"SiteName", FieldType::Text, 150, false},
+                                 {"URL", FieldType::Text, 150, false},
+                                 {"Checked", FieldType::YesNo, 0, true}});
+    t.data().selectTable("Site1");
+    t.data().addNew();
+    t.data().setField("SiteName", "a");
+    t.data().setField("URL", web.url("/a"));
+    t.data().setField("Checked", true);
+    t.data().update();
+    t.addSite(2, "b", web.url("/b"), true);
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    w.cmdCheck->click();
+    QVERIFY2(transferred(w, 1).startsWith("Error: "), qPrintable(transferred(w, 1)));
+    QVERIFY(transferred(w, 1).contains("Date"));
+    QCOMPARE(transferred(w, 2), QStringLiteral("2.00 KB"));
+    // What was read before the failure still counts in the run.
+    QCOMPARE(w.lblToday->text(), QStringLiteral("3.00 KB"));
+    QVERIFY(w.cmdCheck->isEnabled());
+    QCOMPARE(w.statusPanel1->text(), QStringLiteral("Idle ..."));
+    t.data().selectTable("Site2");
+    QCOMPARE(t.data().field("Date").toDate(), QDate(2001, 7, 5));
 }
 
 void tst_CheckRun::emptyListDoesNothing()

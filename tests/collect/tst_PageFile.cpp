@@ -26,6 +26,7 @@ class tst_PageFile : public QObject
     Q_OBJECT
 
 private slots:
+    void noPrivateFolder();
     void init();
     void encode_data();
     void encode();
@@ -42,6 +43,18 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString tempDir() const { return m_dir->path() + QLatin1Char('/'); }
 };
+
+void tst_PageFile::noPrivateFolder()
+{
+    // The page never lands in whatever folder the program runs in.
+    const QString here = QDir::currentPath();
+    QTemporaryDir cwd;
+    QDir::setCurrent(cwd.path());
+    const PageFile file{QString()};
+    QVERIFY_THROWS_EXCEPTION(PageFileError, file.write(QStringLiteral("<td>1</td>\n")));
+    QCOMPARE(QDir(cwd.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QDir::setCurrent(here);
+}
 
 void tst_PageFile::init()
 {
