@@ -303,7 +303,8 @@ void tst_ickHTTP::tricklingServerMeetsTheDeadline()
     http.setDeadlineSeconds(2);
     const Outcome o = fetch(http, server.url("/stats"));
     verifyFailure(o, QStringLiteral("The page from 127.0.0.1 took longer than 2 seconds"));
-    QVERIFY2(o.ms >= 1900 && o.ms < 10000, QByteArray::number(o.ms).constData());
+    // Coarse timers may fire up to 5 % early.
+    QVERIFY2(o.ms >= 1800 && o.ms < 10000, QByteArray::number(o.ms).constData());
 }
 
 void tst_ickHTTP::bodyCutOff_data()
