@@ -1,3 +1,4 @@
+#include "ModalAnswerer.h"
 #include "tray/PopupMenu.h"
 
 #include <QAction>
@@ -13,27 +14,6 @@
 
 namespace {
 
-// Runs action on the popup menu once it is open; a menu still open a little later is closed
-// with Escape, so that a test never waits for a user.
-void whenOpen(std::function<void(QMenu*)> action)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, action]() {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        const QPointer<QMenu> open(menu);
-        action(menu);
-        QTimer::singleShot(50, [open]() {
-            if (open && open->isVisible())
-                QTest::keyClick(open, Qt::Key_Escape);
-        });
-    });
-    timer->start(10);
-}
-
 void clickItem(QMenu* menu, QAction* action)
 {
     const QPoint centre = menu->actionGeometry(action).center();
@@ -45,7 +25,7 @@ void clickItem(QMenu* menu, QAction* action)
 QImage snapshot(PopupMenu& menu)
 {
     QImage image;
-    whenOpen([&image](QMenu* open) { image = open->grab().toImage(); });
+    TestSupport::whenMenuOpen([&image](QMenu* open) { image = open->grab().toImage(); });
     menu.ShowAtPoint(100, 100, 100, 100, 0, 0, false);
     return image;
 }
@@ -175,7 +155,7 @@ void tst_PopupMenu::showAtPoint()
     PopupMenu menu;
     fill(menu);
     QPoint openedAt;
-    whenOpen([&](QMenu* open) {
+    TestSupport::whenMenuOpen([&](QMenu* open) {
         openedAt = open->pos();
         clickItem(open, menu.actionOfItem(clicked));
     });
@@ -188,7 +168,7 @@ void tst_PopupMenu::closedWithoutChoiceGivesZero()
 {
     PopupMenu menu;
     fill(menu);
-    whenOpen([](QMenu* open) { QTest::keyClick(open, Qt::Key_Escape); });
+    TestSupport::whenMenuOpen([](QMenu* open) { QTest::keyClick(open, Qt::Key_Escape); });
     QCOMPARE(menu.ShowAtPoint(100, 100, 100, 100, 0, 0, false), 0);
 }
 
@@ -202,12 +182,12 @@ void tst_PopupMenu::updateItem()
     QVERIFY(three->isEnabled());
     QCOMPARE(menu.KeyOfItem(5), QString("key three"));
 
-    whenOpen([&](QMenu* open) { clickItem(open, three); });
+    TestSupport::whenMenuOpen([&](QMenu* open) { clickItem(open, three); });
     QCOMPARE(menu.ShowAtPoint(100, 100, 100, 100, 0, 0, false), 5);
 
     QCOMPARE(menu.UpdateItem("key one", "&One", -1, false, false), 2);
     QVERIFY(!menu.actionOfItem(2)->isEnabled());
-    whenOpen([&](QMenu* open) { clickItem(open, menu.actionOfItem(2)); });
+    TestSupport::whenMenuOpen([&](QMenu* open) { clickItem(open, menu.actionOfItem(2)); });
     QCOMPARE(menu.ShowAtPoint(100, 100, 100, 100, 0, 0, false), 0);
 }
 
@@ -378,7 +358,7 @@ void tst_PopupMenu::ownerWindowOwnsTheMenu()
     QCOMPARE(menu->OwnerWindow(), owner);
     QVERIFY(menu->isWindow());
     fill(*menu);
-    whenOpen([&](QMenu* open) { clickItem(open, menu->actionOfItem(3)); });
+    TestSupport::whenMenuOpen([&](QMenu* open) { clickItem(open, menu->actionOfItem(3)); });
     QCOMPARE(menu->ShowAtPoint(100, 100, 100, 100, 0, 0, false), 3);
     delete owner;
     QVERIFY(menu.isNull());

@@ -1,3 +1,4 @@
+#include "ModalAnswerer.h"
 #include "tray/SiteListMenu.h"
 
 #include "app/ImageList.h"
@@ -12,31 +13,10 @@
 
 namespace {
 
-// Runs action on the popup menu once it is open; a menu still open a little later is closed
-// with Escape, so that a test never waits for a user.
-void whenOpen(std::function<void(QMenu*)> action)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, action]() {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        const QPointer<QMenu> open(menu);
-        action(menu);
-        QTimer::singleShot(50, [open]() {
-            if (open && open->isVisible())
-                QTest::keyClick(open, Qt::Key_Escape);
-        });
-    });
-    timer->start(10);
-}
-
 QImage snapshot(SiteListMenu& menu)
 {
     QImage image;
-    whenOpen([&image](QMenu* open) { image = open->grab().toImage(); });
+    TestSupport::whenMenuOpen([&image](QMenu* open) { image = open->grab().toImage(); });
     menu.chooseAt(QPoint(100, 100));
     return image;
 }
@@ -342,7 +322,7 @@ void tst_SiteListMenu::chooseAt()
     }
     QCOMPARE(target == nullptr, caption.isEmpty());
 
-    whenOpen([target](QMenu* open) {
+    TestSupport::whenMenuOpen([target](QMenu* open) {
         if (!target) {
             QTest::keyClick(open, Qt::Key_Escape);
             return;
