@@ -56,6 +56,8 @@ public:
     // Handles one mouse notification; a notification arriving while one is being handled
     // is dropped.
     void notify(int code);
+    // The notification area's report of a click on the icon, as one of the notifications.
+    void onActivated(QSystemTrayIcon::ActivationReason reason);
 
 signals:
     void LButtonDblClk();
@@ -66,8 +68,6 @@ signals:
     void RButtonUp();
 
 private:
-    void onActivated(QSystemTrayIcon::ActivationReason reason);
-
     QSystemTrayIcon m_tray;
     QPointer<QWidget> m_source;
     QString m_toolTip;

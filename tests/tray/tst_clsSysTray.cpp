@@ -14,6 +14,8 @@ private slots:
     void captionFollowsTipOnlyWhileMinimised();
     void events_data();
     void events();
+    void activationReasons_data();
+    void activationReasons();
     void doubleClickRestores();
     void busyDropsNestedNotifications();
     void iconAndPresence();
@@ -73,8 +75,6 @@ void tst_clsSysTray::events()
     QFETCH(QString, signal);
     clsSysTray tray;
     QStringList raised;
-    const QStringList names{"LButtonDblClk", "LButtonDown", "LButtonUp",
-                            "RButtonDblClk", "RButtonDown", "RButtonUp"};
     connect(&tray, &clsSysTray::LButtonDblClk, this, [&]() { raised << "LButtonDblClk"; });
     connect(&tray, &clsSysTray::LButtonDown, this, [&]() { raised << "LButtonDown"; });
     connect(&tray, &clsSysTray::LButtonUp, this, [&]() { raised << "LButtonUp"; });
@@ -82,6 +82,31 @@ void tst_clsSysTray::events()
     connect(&tray, &clsSysTray::RButtonDown, this, [&]() { raised << "RButtonDown"; });
     connect(&tray, &clsSysTray::RButtonUp, this, [&]() { raised << "RButtonUp"; });
     tray.notify(code);
+    QCOMPARE(raised, signal.isEmpty() ? QStringList() : QStringList{signal});
+}
+
+void tst_clsSysTray::activationReasons_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<QString>("signal");
+    QTest::newRow("click") << int(QSystemTrayIcon::Trigger) << "LButtonUp";
+    QTest::newRow("double-click") << int(QSystemTrayIcon::DoubleClick) << "LButtonDblClk";
+    QTest::newRow("right button") << int(QSystemTrayIcon::Context) << "RButtonUp";
+    QTest::newRow("middle button") << int(QSystemTrayIcon::MiddleClick) << "";
+}
+
+void tst_clsSysTray::activationReasons()
+{
+    QFETCH(int, reason);
+    QFETCH(QString, signal);
+    clsSysTray tray;
+    QStringList raised;
+    connect(&tray, &clsSysTray::LButtonUp, this, [&]() { raised << "LButtonUp"; });
+    connect(&tray, &clsSysTray::LButtonDblClk, this, [&]() { raised << "LButtonDblClk"; });
+    connect(&tray, &clsSysTray::RButtonUp, this, [&]() { raised << "RButtonUp"; });
+    connect(&tray, &clsSysTray::LButtonDown, this, [&]() { raised << "LButtonDown"; });
+    connect(&tray, &clsSysTray::RButtonDown, this, [&]() { raised << "RButtonDown"; });
+    tray.onActivated(QSystemTrayIcon::ActivationReason(reason));
     QCOMPARE(raised, signal.isEmpty() ? QStringList() : QStringList{signal});
 }
 
