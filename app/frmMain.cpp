@@ -710,7 +710,13 @@ void frmMain::openHelp()
                          QString(), QMessageBox::Information);
         return;
     }
-    UrlOpener::openFile(path);
+    // A desktop without a viewer for compiled help would otherwise just do nothing.
+    if (!UrlOpener::openFile(path))
+        Dialogs::message(this,
+                         QStringLiteral("No program to show %1 is installed. Its pages are also in "
+                                        "docs/help of the source.")
+                             .arg(QDir::toNativeSeparators(path)),
+                         QString(), QMessageBox::Information);
 }
 
 void frmMain::chkGrid_Click()
