@@ -7,6 +7,7 @@
 #include "app/frmPopulate.h"
 #include "app/modTarvo.h"
 #include "base/Clock.h"
+#include "collect/CheckRun.h"
 #include "collect/PageFile.h"
 #include "collect/SetBytes.h"
 #include "collect/Totals.h"
@@ -334,13 +335,6 @@ void frmMain::connectHandlers()
             [this]() { MaintenanceCommands::CompactDb(*this, applicationTitle(), this); });
     connect(mnuRepair, &QAction::triggered, this,
             [this]() { MaintenanceCommands::RepairDb(*this, applicationTitle(), this); });
-
-    connect(m_http, &ickHTTP::status, this,
-            [this](int, const QString& text) { statusPanel1->setText(text); });
-    connect(m_http, &ickHTTP::data, this, [this](qint32 count, const QString& piece) {
-        m_pageText += piece;
-        statusPanel2->setText(QStringLiteral("( %1 ) Bytes Transferred").arg(count));
-    });
 }
 
 void frmMain::guarded(const std::function<void()>& handler)
@@ -363,6 +357,10 @@ void frmMain::Form_Load()
     m_pageFile = std::make_unique<PageFile>(m_tempDir);
     ListView1->addColumns();
     m_installType = AppSettings::installType();
+    m_run = new CheckRun(m_data, *m_pageFile, *m_http, this);
+    m_run->setObjectName(QStringLiteral("CheckRun1"));
+    m_run->setInstallType(m_installType);
+    connectCheckRun();
     BuildListMenu();
     m_commands = std::make_unique<SiteListCommands>(*ListView1, m_data, m_db, *lblSites,
                                                     m_installType, this);
@@ -543,9 +541,10 @@ void frmMain::promptForAdminLogin()
     if (m_installType != QLatin1String("Admin"))
         return;
     m_data.selectTable(QStringLiteral("System"));
-    AdminLogin = m_data.field(QStringLiteral("Login")).toString();
-    AdminPassword = m_data.field(QStringLiteral("Password")).toString();
-    if (AdminLogin != QLatin1String("Blank") && AdminPassword != QLatin1String("Blank"))
+    const QString login = m_data.field(QStringLiteral("Login")).toString();
+    const QString password = m_data.field(QStringLiteral("Password")).toString();
+    m_run->setAdminLogin(login, password);
+    if (login != QLatin1String("Blank") && password != QLatin1String("Blank"))
         return;
     Dialogs::message(
         nullptr,
@@ -647,7 +646,7 @@ void frmMain::ListView1_MouseUp(Qt::MouseButton button, float x, float y)
 void frmMain::ListviewPopup(const QPoint& point)
 {
     // The site commands would change the list under a running check.
-    if (m_checking)
+    if (isChecking())
         return;
     ListviewCommand(m_cMenu->chooseAt(ListView1->viewport()->mapToGlobal(point)));
 }
@@ -835,9 +834,20 @@ void frmMain::Form_Unload()
     m_unloading = true;
     if (m_sysTray)
         m_sysTray->RemoveFromSysTray();
-    m_http->setAction(ickHTTP::Stop);
+    if (m_run)
+        m_run->stop();
     m_db.close();
     QCoreApplication::exit(0);
+}
+
+bool frmMain::isChecking() const
+{
+    return m_run && m_run->isRunning();
+}
+
+double frmMain::RunTotal() const
+{
+    return m_run ? m_run->runTotal() : 0;
 }
 
 void frmMain::closeDatabase()
