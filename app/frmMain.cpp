@@ -1,6 +1,5 @@
 #include "app/frmMain.h"
 
-#include "app/NewSite.h"
 #include "app/SiteListCommands.h"
 #include "app/SiteListView.h"
 #include "app/TempFolder.h"
