@@ -2,6 +2,7 @@
 
 #include "app/SiteListCommands.h"
 #include "app/SiteListView.h"
+#include "app/StoredPreferences.h"
 #include "app/TempFolder.h"
 #include "app/frmPopulate.h"
 #include "app/modTarvo.h"
@@ -491,15 +492,14 @@ void frmMain::populateSites()
 
 void frmMain::restorePreferences()
 {
-    const QString schedule = m_data.field(QStringLiteral("Schedule")).toString();
-    const qsizetype colon = schedule.indexOf(QLatin1Char(':'));
-    if (schedule != QLatin1String("Blank") && colon >= 0) {
-        txtTime->setText(schedule.left(colon).left(2));
-        txtTime2->setText(schedule.mid(colon + 1).left(2));
-        txtAMPM->setText(schedule.mid(colon + 4).left(2));
+    const StoredPreferences p = StoredPreferences::read(m_data);
+    if (p.hasSchedule) {
+        txtTime->setText(p.hour);
+        txtTime2->setText(p.minute);
+        txtAMPM->setText(p.ampm);
     }
 
-    if (m_data.field(QStringLiteral("Gridlines")).toString() != QLatin1String("False")) {
+    if (p.gridlines) {
         if (chkGrid->isChecked())
             chkGrid_Click();
         else
@@ -509,29 +509,30 @@ void frmMain::restorePreferences()
         ListView1->setGridLines(false);
     }
 
-    const QString isp = m_data.field(QStringLiteral("ISPChecked")).toString();
     const auto enableSchedule = [this](bool on) {
         for (QWidget* w : {static_cast<QWidget*>(txtTime), static_cast<QWidget*>(txtTime2),
                            static_cast<QWidget*>(txtAMPM), static_cast<QWidget*>(cmdApply)})
             w->setEnabled(on);
     };
-    if (isp == QLatin1String("LAN")) {
+    switch (p.connection) {
+    case StoredPreferences::Connection::Lan:
         enableSchedule(true);
         chkDial->setProperty("tag", QStringLiteral("False"));
-    } else if (isp == QLatin1String("no")) {
+        break;
+    case StoredPreferences::Connection::None:
         enableSchedule(false);
-    } else {
-        if (m_data.field(QStringLiteral("ISP")).toString() != QLatin1String("Blank"))
+        break;
+    case StoredPreferences::Connection::Dial:
+        if (p.ispChosen)
             chkDial->setProperty("tag", QStringLiteral("False"));
         chkDial->setChecked(true);
+        break;
     }
 
-    if (m_data.field(QStringLiteral("Minimized")).toString() == QLatin1String("yes")) {
-        mnuStartMinimized->setChecked(true);
+    mnuStartMinimized->setChecked(p.startMinimized);
+    if (p.startMinimized) {
         Tray_Icon();
         m_sentToTray = true;
-    } else {
-        mnuStartMinimized->setChecked(false);
     }
 }
 
