@@ -96,7 +96,8 @@ QLineEdit* timeBox(QWidget* parent, const char* name, const QString& text, int l
 frmMain::frmMain(const QString& folder, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_folder(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder), m_data(m_db)
+      m_folder(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder),
+      m_store(m_folder), m_db(m_store.db()), m_data(m_store.data())
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Tarvo Cobalt Server Data Transfer Monitor"));
@@ -123,7 +124,7 @@ frmMain::~frmMain()
 
 QString frmMain::databasePath() const
 {
-    return QDir(m_folder).filePath(QStringLiteral("Tarvo.mdb"));
+    return m_store.path();
 }
 
 void frmMain::buildControls()
@@ -374,9 +375,7 @@ void frmMain::BuildListMenu()
 bool frmMain::openDatabase()
 {
     try {
-        m_db.open(databasePath(), AppSettings::connectString());
-        m_data.reset();
-        m_data.selectTable(QStringLiteral("System"));
+        m_store.open();
         return true;
     } catch (const EngineError& e) {
         Dialogs::message(nullptr,
@@ -836,7 +835,7 @@ void frmMain::Form_Unload()
         m_sysTray->RemoveFromSysTray();
     if (m_run)
         m_run->stop();
-    m_db.close();
+    m_store.close();
     QCoreApplication::exit(0);
 }
 
@@ -852,14 +851,12 @@ double frmMain::RunTotal() const
 
 void frmMain::closeDatabase()
 {
-    m_data.reset();
-    m_db.close();
+    m_store.close();
 }
 
 void frmMain::reopenDatabase()
 {
-    m_data.reset();
-    m_db.open(databasePath(), AppSettings::connectString());
+    m_store.reopen();
 }
 
 void frmMain::setFrameEnabled(bool enabled)

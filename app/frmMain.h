@@ -1,8 +1,7 @@
 #pragma once
 
 #include "app/MaintenanceCommands.h"
-#include "db/DataControl.h"
-#include "db/Database.h"
+#include "app/SiteStore.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -179,8 +178,9 @@ private:
     void guarded(const std::function<void()>& handler);
 
     QString m_folder;
-    Database m_db;
-    DataControl m_data;
+    SiteStore m_store;
+    Database& m_db;
+    DataControl& m_data;
     clsSysTray* m_sysTray = nullptr;
     frmPopulate* m_populate = nullptr;
     std::unique_ptr<SiteListMenu> m_cMenu;
