@@ -4,9 +4,12 @@
 #include "NginxServer.h"
 
 #include "app/SiteListView.h"
+#include "app/SiteStore.h"
 #include "app/frmMain.h"
 #include "base/Clock.h"
+#include "collect/CheckRun.h"
 #include "collect/DayRecord.h"
+#include "collect/PageFile.h"
 #include "collect/SetBytes.h"
 #include "db/AppSettings.h"
 #include "db/DataControl.h"
@@ -28,6 +31,7 @@
 #include <algorithm>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <sys/resource.h>
 
 namespace {
 
@@ -145,24 +149,35 @@ int recordsStored(const QString& folder)
     return stored;
 }
 
+// Processor time of this process, user and system: unlike the clock it does not count the
+// waits for the disk, which make most of a run and vary a lot from run to run.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // Where the run's time goes, from the HTTP component's own reports: waiting for each page
 // (connecting to complete, events and repaints included), the steps between pages (page file,
 // parsing, storing, the row), and the end of the run after the last page (the month total).
-struct CheckRun
+struct RunTimes
 {
     double seconds = 0;
+    double cpu = 0;
     double fetching = 0;
     double between = 0;
     double end = 0;
 };
 
-CheckRun timeCheckRun(const QString& folder)
+RunTimes timeCheckRun(const QString& folder)
 {
     frmMain w(folder);
     if (!w.startUp())
         die(QStringLiteral("the start-up failed"));
     w.showAfterStartUp();
-    CheckRun run;
+    RunTimes run;
     QElapsedTimer timer;
     qint64 connecting = 0;
     qint64 complete = 0;
@@ -177,9 +192,11 @@ CheckRun timeCheckRun(const QString& folder)
             run.fetching += (now - connecting) / 1e9;
         }
     });
+    const double cpu = cpuSeconds();
     timer.start();
     w.cmdCheck->click();
     run.seconds = timer.nsecsElapsed() / 1e9;
+    run.cpu = cpuSeconds() - cpu;
     run.end = run.seconds - complete / 1e9;
 
     double total = 0;
@@ -195,18 +212,50 @@ CheckRun timeCheckRun(const QString& folder)
     return run;
 }
 
+// The same run without the window, on a fresh copy: the engine over the HTTP component, with
+// nothing painted.
+RunTimes timeEngine(const QString& folder, const NginxServer& web)
+{
+    SiteStore store(folder);
+    store.open();
+    const QTemporaryDir pages;
+    PageFile pageFile(pages.path() + QLatin1Char('/'));
+    ickHTTP http;
+    CheckRun run(store.data(), pageFile, http);
+    run.setInstallType(QStringLiteral("Admin"));
+    run.setAdminLogin(QLatin1String(Login), QLatin1String(Password));
+    QList<CheckRun::Site> sites;
+    for (int n = 1; n <= Sites; ++n)
+        sites.append({SiteDatabase::siteTableName(n), web.url(pagePath(n)), true});
+    QObject::connect(&run, &CheckRun::siteFailed, [](int row, const QString& description) {
+        die(QStringLiteral("engine, site %1: %2").arg(row).arg(description));
+    });
+    RunTimes times;
+    const double cpu = cpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    run.start(sites);
+    times.seconds = timer.nsecsElapsed() / 1e9;
+    times.cpu = cpuSeconds() - cpu;
+    return times;
+}
+
 // The run's storing step alone, on a fresh copy: the same records through the same call.
-double timeStoring(const QString& folder)
+RunTimes timeStoring(const QString& folder)
 {
     Database db;
     db.open(folder + QStringLiteral("/Tarvo.mdb"), AppSettings::connectString());
     DataControl data(db);
     const QString day = DataControl::dayText(checkedDay());
+    RunTimes times;
+    const double cpu = cpuSeconds();
     QElapsedTimer timer;
     timer.start();
     for (int n = 1; n <= Sites; ++n)
         DayRecord::store(data, SiteDatabase::siteTableName(n), day, siteBytes(n));
-    return timer.nsecsElapsed() / 1e9;
+    times.seconds = timer.nsecsElapsed() / 1e9;
+    times.cpu = cpuSeconds() - cpu;
+    return times;
 }
 
 // One curl for all pages, one after another over its kept-alive connection.
@@ -258,20 +307,33 @@ void measure(const NginxServer& web, const QString& work)
     QList<double> between;
     QList<double> end;
     QList<double> storing;
+    QList<double> engine;
+    QList<double> oursCpu;
+    QList<double> engineCpu;
+    QList<double> storingCpu;
     QList<double> curl;
     QList<double> shell;
     for (int run = 0; run < Runs; ++run) {
         const QString folder = freshFolder(work, QStringLiteral("ours"), source);
-        const CheckRun r = timeCheckRun(folder);
+        const RunTimes r = timeCheckRun(folder);
         ours << r.seconds;
+        oursCpu << r.cpu;
         fetching << r.fetching;
         between << r.between;
         end << r.end;
         const int stored = recordsStored(folder);
         const QString storingFolder = freshFolder(work, QStringLiteral("storing"), source);
-        storing << timeStoring(storingFolder);
+        const RunTimes s = timeStoring(storingFolder);
+        storing << s.seconds;
+        storingCpu << s.cpu;
         if (recordsStored(storingFolder) != Sites)
             die(QStringLiteral("records stored alone are missing"));
+        const QString engineFolder = freshFolder(work, QStringLiteral("engine"), source);
+        const RunTimes e = timeEngine(engineFolder, web);
+        engine << e.seconds;
+        engineCpu << e.cpu;
+        if (recordsStored(engineFolder) != Sites)
+            die(QStringLiteral("records stored by the engine alone are missing"));
         curl << timeCurl(web);
         const QString shellFolder = freshFolder(work, QStringLiteral("shell"), source);
         shell << timeShell(shellFolder);
@@ -286,11 +348,14 @@ void measure(const NginxServer& web, const QString& work)
     out() << "medians of the check run's parts: waiting for the pages " << median(fetching)
           << " s, between the pages " << median(between) << " s, after the last page "
           << median(end) << " s; the same records stored alone (DayRecord::store) "
-          << median(storing) << " s" << Qt::endl;
+          << median(storing) << " s; the run without the window " << median(engine) << " s"
+          << Qt::endl;
+    out() << "medians of processor time: check run " << median(oursCpu) << " s, without the window "
+          << median(engineCpu) << " s, storing alone " << median(storingCpu) << " s" << Qt::endl;
     const double baselines = median(curl) + median(shell);
     out() << "median: check run " << median(ours) << " s, curl " << median(curl)
           << " s, sqlcipher shell " << median(shell) << " s; ratio " << median(ours) / baselines
-          << " to both added (goal: at most 1.5)" << Qt::endl;
+          << " to both added (goal: at most 1.2)" << Qt::endl;
 }
 
 } // namespace
