@@ -83,7 +83,14 @@ public:
     void setFrameEnabled(bool enabled) override;
     QString programFolder() const override { return m_folder; }
 
-    // Controls, by their names.
+protected:
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // Controls, by their names; tests and other classes find them by their object names.
     QGroupBox* Frame1;
     SiteListView* ListView1;
     QCheckBox* chkGrid;
@@ -131,13 +138,6 @@ public:
     QAction* mnuCompact;
     QAction* mnuRepair;
 
-protected:
-    void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
     void buildControls();
     void buildMenus();
     void connectHandlers();

@@ -2,6 +2,7 @@
 // same run: curl fetching the same pages and the sqlcipher shell storing the same day records.
 #include "BenchSupport.h"
 #include "NginxServer.h"
+#include "TestSupport.h"
 
 #include "app/SiteListView.h"
 #include "app/SiteStore.h"
@@ -38,6 +39,7 @@ namespace {
 using Bench::die;
 using Bench::median;
 using Bench::out;
+using TestSupport::control;
 
 constexpr int Runs = 5;
 constexpr int Sites = 200;
@@ -194,21 +196,22 @@ RunTimes timeCheckRun(const QString& folder)
     });
     const double cpu = cpuSeconds();
     timer.start();
-    w.cmdCheck->click();
+    control<QToolButton>(w, "cmdCheck")->click();
     run.seconds = timer.nsecsElapsed() / 1e9;
     run.cpu = cpuSeconds() - cpu;
     run.end = run.seconds - complete / 1e9;
 
     double total = 0;
     for (int n = 1; n <= Sites; ++n) {
-        const QString result = w.ListView1->row(n)->text(SiteListView::ColTransferred);
+        const QString result =
+            control<SiteListView>(w, "ListView1")->row(n)->text(SiteListView::ColTransferred);
         if (result.startsWith(QLatin1String("Error")))
             die(QStringLiteral("site %1: %2").arg(n).arg(result));
         total += siteBytes(n);
     }
-    if (w.lblToday->text() != SetBytes(total))
+    if (control<QLabel>(w, "lblToday")->text() != SetBytes(total))
         die(QStringLiteral("the run's total is %1, not %2")
-                .arg(w.lblToday->text(), SetBytes(total)));
+                .arg(control<QLabel>(w, "lblToday")->text(), SetBytes(total)));
     return run;
 }
 

@@ -107,7 +107,9 @@ int runChild(int argc, char** argv)
     line << usage.ru_maxrss;
     for (const qint64 ns : phases)
         line << " " << ns;
-    line << "\n" << w.lblToday->text() << "\n" << w.lblTotal->text() << "\n";
+    line << "\n"
+         << w.findChild<QLabel*>(QStringLiteral("lblToday"))->text() << "\n"
+         << w.findChild<QLabel*>(QStringLiteral("lblTotal"))->text() << "\n";
     return 0;
 }
 

@@ -36,7 +36,7 @@ QByteArray statsPage(const QString& period, const QString& bytes)
 
 QString transferred(frmMain& w, int row)
 {
-    return w.ListView1->row(row)->text(SiteListView::ColTransferred);
+    return control<SiteListView>(w, "ListView1")->row(row)->text(SiteListView::ColTransferred);
 }
 
 quint16 closedPort()
@@ -113,7 +113,7 @@ void tst_CheckSites::userInstallation()
 
     frmMain w(t.folder());
     QVERIFY(w.startUp());
-    w.cmdCheck->click();
+    control<QToolButton>(w, "cmdCheck")->click();
 
     QCOMPARE(transferred(w, 1), QStringLiteral("14.53 MB"));
     QVERIFY(transferred(w, 2).startsWith("Error: "));
@@ -127,21 +127,22 @@ void tst_CheckSites::userInstallation()
     QCOMPARE(transferred(w, 7), QString());
     QVERIFY(transferred(w, 8).startsWith("Error: "));
     for (int row = 1; row <= 8; ++row) {
-        QCOMPARE(w.ListView1->row(row)->text(SiteListView::ColStatus), QStringLiteral("Idle ..."));
-        QVERIFY(!w.ListView1->row(row)->font(0).bold());
+        QCOMPARE(control<SiteListView>(w, "ListView1")->row(row)->text(SiteListView::ColStatus),
+                 QStringLiteral("Idle ..."));
+        QVERIFY(!control<SiteListView>(w, "ListView1")->row(row)->font(0).bold());
     }
-    QCOMPARE(SiteListView::statusIcon(w.ListView1->row(1)), 8);
-    QCOMPARE(SiteListView::statusIcon(w.ListView1->row(7)), 9);
+    QCOMPARE(SiteListView::statusIcon(control<SiteListView>(w, "ListView1")->row(1)), 8);
+    QCOMPARE(SiteListView::statusIcon(control<SiteListView>(w, "ListView1")->row(7)), 9);
     QCOMPARE(web.requestCount("/s7"), 0);
     QCOMPARE(web.requestCount("/s2"), 1);
 
     // The run's total, this month's total, the idle window.
-    QCOMPARE(w.lblToday->text(), QStringLiteral("14.53 MB"));
-    QCOMPARE(w.lblTotal->text(), QStringLiteral("14.53 MB"));
-    QCOMPARE(w.statusPanel1->text(), QStringLiteral("Idle ..."));
-    QCOMPARE(w.statusPanel2->text(), QString());
-    QCOMPARE(w.ProgressBar1->value(), 0);
-    QVERIFY(w.cmdCheck->isEnabled());
+    QCOMPARE(control<QLabel>(w, "lblToday")->text(), QStringLiteral("14.53 MB"));
+    QCOMPARE(control<QLabel>(w, "lblTotal")->text(), QStringLiteral("14.53 MB"));
+    QCOMPARE(control<QLabel>(w, "statusPanel1")->text(), QStringLiteral("Idle ..."));
+    QCOMPARE(control<QLabel>(w, "statusPanel2")->text(), QString());
+    QCOMPARE(control<QProgressBar>(w, "ProgressBar1")->value(), 0);
+    QVERIFY(control<QToolButton>(w, "cmdCheck")->isEnabled());
     QCOMPARE(w.gSysTray()->ToolTip(), QStringLiteral("Tarvo Cobalt Server Monitor"));
     QCOMPARE(w.RunTotal(), 0.0);
 
@@ -161,10 +162,10 @@ void tst_CheckSites::userInstallation()
     }
 
     // A second run the same day stores nothing new and marks the days stored before.
-    w.cmdCheck->click();
+    control<QToolButton>(w, "cmdCheck")->click();
     QCOMPARE(transferred(w, 1), QStringLiteral("14.53 MB*"));
     QCOMPARE(transferred(w, 5), QStringLiteral("2.00 KB*"));
-    QCOMPARE(w.lblToday->text(), QStringLiteral("14.53 MB"));
+    QCOMPARE(control<QLabel>(w, "lblToday")->text(), QStringLiteral("14.53 MB"));
     d.selectTable("Site1");
     int records = 0;
     for (; !d.eof(); d.moveNext())
@@ -187,26 +188,28 @@ void tst_CheckSites::adminInstallation()
     t.addSite(2, "b", web.url("/b"), true);
     frmMain w(t.folder());
     QVERIFY(w.startUp());
-    w.cmdCheck->click();
+    control<QToolButton>(w, "cmdCheck")->click();
     QCOMPARE(transferred(w, 1), QStringLiteral("1.00 KB"));
     QCOMPARE(transferred(w, 2), QStringLiteral("2.00 KB"));
-    QCOMPARE(w.lblToday->text(), QStringLiteral("3.00 KB"));
+    QCOMPARE(control<QLabel>(w, "lblToday")->text(), QStringLiteral("3.00 KB"));
     // A run that finds no login in memory reads it from System again.
     auto* run = w.findChild<CheckRun*>(QStringLiteral("CheckRun1"));
     QVERIFY(run);
     run->setAdminLogin(QString(), QString());
-    w.cmdCheck->click();
+    control<QToolButton>(w, "cmdCheck")->click();
     QCOMPARE(transferred(w, 1), QStringLiteral("1.00 KB*"));
     QCOMPARE(run->adminLogin(), QStringLiteral("admin"));
     // A login that cannot be read fails every checked site and shows no message box.
     run->setAdminLogin(QString(), QString());
     w.database().close();
-    w.cmdCheck->click();
+    control<QToolButton>(w, "cmdCheck")->click();
     QVERIFY2(transferred(w, 1).startsWith("Error: The Admin login could not be read: "),
              qPrintable(transferred(w, 1)));
     QVERIFY(transferred(w, 2).startsWith("Error: The Admin login could not be read: "));
-    QVERIFY(w.statusPanel1->text().startsWith("Error: The Admin login could not be read: "));
-    QVERIFY(w.cmdCheck->isEnabled());
+    QVERIFY(control<QLabel>(w, "statusPanel1")
+                ->text()
+                .startsWith("Error: The Admin login could not be read: "));
+    QVERIFY(control<QToolButton>(w, "cmdCheck")->isEnabled());
     QCOMPARE(web.requestCount("/a"), 2);
 }
 
@@ -233,14 +236,14 @@ void tst_CheckSites::failureOfOneSiteLeavesTheOthers()
     t.addSite(2, "b", web.url("/b"), true);
     frmMain w(t.folder());
     QVERIFY(w.startUp());
-    w.cmdCheck->click();
+    control<QToolButton>(w, "cmdCheck")->click();
     QVERIFY2(transferred(w, 1).startsWith("Error: "), qPrintable(transferred(w, 1)));
     QVERIFY(transferred(w, 1).contains("Date"));
     QCOMPARE(transferred(w, 2), QStringLiteral("2.00 KB"));
     // What was read before the failure still counts in the run.
-    QCOMPARE(w.lblToday->text(), QStringLiteral("3.00 KB"));
-    QVERIFY(w.cmdCheck->isEnabled());
-    QCOMPARE(w.statusPanel1->text(), QStringLiteral("Idle ..."));
+    QCOMPARE(control<QLabel>(w, "lblToday")->text(), QStringLiteral("3.00 KB"));
+    QVERIFY(control<QToolButton>(w, "cmdCheck")->isEnabled());
+    QCOMPARE(control<QLabel>(w, "statusPanel1")->text(), QStringLiteral("Idle ..."));
     t.data().selectTable("Site2");
     QCOMPARE(t.data().field("Date").toDate(), QDate(2001, 7, 5));
 }
@@ -251,9 +254,9 @@ void tst_CheckSites::emptyListDoesNothing()
     TempDb t;
     frmMain w(t.folder());
     QVERIFY(w.startUp());
-    const QString today = w.lblToday->text();
-    w.cmdCheck->click();
-    QCOMPARE(w.lblToday->text(), today);
+    const QString today = control<QLabel>(w, "lblToday")->text();
+    control<QToolButton>(w, "cmdCheck")->click();
+    QCOMPARE(control<QLabel>(w, "lblToday")->text(), today);
     QCOMPARE(w.gSysTray()->ToolTip(), QString());
 }
 
@@ -266,10 +269,11 @@ void tst_CheckSites::allUncheckedRunsTheEnd()
     frmMain w(t.folder());
     QVERIFY(w.startUp());
     QList<int> progress;
-    connect(w.ProgressBar1, &QProgressBar::valueChanged, this, [&](int v) { progress << v; });
-    w.cmdCheck->click();
+    connect(control<QProgressBar>(w, "ProgressBar1"), &QProgressBar::valueChanged, this,
+            [&](int v) { progress << v; });
+    control<QToolButton>(w, "cmdCheck")->click();
     QCOMPARE(progress, (QList<int>{1, 2, 0}));
-    QCOMPARE(w.lblToday->text(), QStringLiteral("0 Bytes"));
+    QCOMPARE(control<QLabel>(w, "lblToday")->text(), QStringLiteral("0 Bytes"));
     QCOMPARE(transferred(w, 1), QString());
     QCOMPARE(w.gSysTray()->ToolTip(), QStringLiteral("Tarvo Cobalt Server Monitor"));
 }
@@ -293,11 +297,11 @@ void tst_CheckSites::runFromTrayRestoresFirstAndIgnoresSecondRequest()
         if (requestsDuringRun >= 0)
             return;
         QVERIFY(w.isChecking());
-        QVERIFY(!w.cmdCheck->isEnabled());
-        w.mnuCheck->trigger();
+        QVERIFY(!control<QToolButton>(w, "cmdCheck")->isEnabled());
+        control<QAction>(w, "mnuCheck")->trigger();
         requestsDuringRun = web.requestCount("/a");
     });
-    w.mnuCheck->trigger();
+    control<QAction>(w, "mnuCheck")->trigger();
     QVERIFY(w.isVisible());
     QVERIFY(!w.gSysTray()->isInSysTray());
     QCOMPARE(requestsDuringRun, 1);
@@ -319,7 +323,7 @@ void tst_CheckSites::closingStopsTheRun()
     QTimer::singleShot(300, &w, [&w]() { w.close(); });
     QElapsedTimer clock;
     clock.start();
-    w.cmdCheck->click();
+    control<QToolButton>(w, "cmdCheck")->click();
     QVERIFY(clock.elapsed() < 10000);
     QVERIFY(w.isUnloaded());
     QVERIFY(!w.database().isOpen());

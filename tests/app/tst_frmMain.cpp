@@ -88,13 +88,14 @@ void tst_frmMain::noSite()
     TempDb t;
     frmMain w(t.folder());
     QVERIFY(w.startUp());
-    QCOMPARE(w.lblSites->text(), QStringLiteral("(0 Sites)"));
-    QCOMPARE(w.ListView1->rowCount(), 0);
+    QCOMPARE(control<QLabel>(w, "lblSites")->text(), QStringLiteral("(0 Sites)"));
+    QCOMPARE(control<SiteListView>(w, "ListView1")->rowCount(), 0);
     QVERIFY(!w.populateWindowShown());
-    QCOMPARE(w.lblTotal->text(), QStringLiteral("0 Bytes"));
-    QCOMPARE(w.lblToday->text(), QStringLiteral("0 Bytes"));
-    QCOMPARE(w.ListView1->headerItem()->text(0), QStringLiteral("SiteName"));
-    QCOMPARE(w.ListView1->columnCount(), 4);
+    QCOMPARE(control<QLabel>(w, "lblTotal")->text(), QStringLiteral("0 Bytes"));
+    QCOMPARE(control<QLabel>(w, "lblToday")->text(), QStringLiteral("0 Bytes"));
+    QCOMPARE(control<SiteListView>(w, "ListView1")->headerItem()->text(0),
+             QStringLiteral("SiteName"));
+    QCOMPARE(control<SiteListView>(w, "ListView1")->columnCount(), 4);
     QVERIFY(Dialogs::asked().isEmpty());
 }
 
@@ -106,10 +107,10 @@ void tst_frmMain::sitesInNumberOrder()
     frmMain w(t.folder());
     QVERIFY(w.startUp());
     QVERIFY(w.populateWindowShown());
-    QCOMPARE(w.lblSites->text(), QStringLiteral("(2 Sites)"));
-    QCOMPARE(w.ListView1->rowCount(), 2);
-    QTreeWidgetItem* two = w.ListView1->row(1);
-    QTreeWidgetItem* five = w.ListView1->row(2);
+    QCOMPARE(control<QLabel>(w, "lblSites")->text(), QStringLiteral("(2 Sites)"));
+    QCOMPARE(control<SiteListView>(w, "ListView1")->rowCount(), 2);
+    QTreeWidgetItem* two = control<SiteListView>(w, "ListView1")->row(1);
+    QTreeWidgetItem* five = control<SiteListView>(w, "ListView1")->row(2);
     QCOMPARE(two->text(0), QStringLiteral("two"));
     QCOMPARE(two->text(1), QStringLiteral("http://b/"));
     QCOMPARE(two->text(2), QStringLiteral("Idle ..."));
@@ -145,7 +146,10 @@ void tst_frmMain::schedule()
     t.setSystem("Schedule", stored);
     frmMain w(t.folder());
     QVERIFY(w.startUp());
-    QCOMPARE((QStringList{w.txtTime->text(), w.txtTime2->text(), w.txtAMPM->text()}), boxes);
+    QCOMPARE((QStringList{control<QLineEdit>(w, "txtTime")->text(),
+                          control<QLineEdit>(w, "txtTime2")->text(),
+                          control<QLineEdit>(w, "txtAMPM")->text()}),
+             boxes);
 }
 
 void tst_frmMain::gridlines_data()
@@ -167,13 +171,13 @@ void tst_frmMain::gridlines()
     t.setSystem("Gridlines", stored);
     frmMain w(t.folder());
     QVERIFY(w.startUp());
-    QCOMPARE(w.chkGrid->isChecked(), on);
-    QCOMPARE(w.ListView1->gridLines(), on);
+    QCOMPARE(control<QCheckBox>(w, "chkGrid")->isChecked(), on);
+    QCOMPARE(control<SiteListView>(w, "ListView1")->gridLines(), on);
     t.data().selectTable("System");
     QCOMPARE(t.data().field("Gridlines").toString(), afterwards);
 
-    w.chkGrid->click();
-    QCOMPARE(w.ListView1->gridLines(), !on);
+    control<QCheckBox>(w, "chkGrid")->click();
+    QCOMPARE(control<SiteListView>(w, "ListView1")->gridLines(), !on);
     t.data().selectTable("System");
     QCOMPARE(t.data().field("Gridlines").toString(),
              on ? QStringLiteral("False") : QStringLiteral("True"));
@@ -210,12 +214,12 @@ void tst_frmMain::dialPreference()
     t.setSystem("ISP", isp);
     frmMain w(t.folder());
     QVERIFY(w.startUp());
-    QCOMPARE(w.chkDial->isChecked(), dialChecked);
-    QCOMPARE(w.txtTime->isEnabled(), scheduleEnabled);
-    QCOMPARE(w.txtTime2->isEnabled(), scheduleEnabled);
-    QCOMPARE(w.txtAMPM->isEnabled(), scheduleEnabled);
-    QCOMPARE(w.cmdApply->isEnabled(), scheduleEnabled);
-    QCOMPARE(w.chkDial->property("tag").toString(), tag);
+    QCOMPARE(control<QCheckBox>(w, "chkDial")->isChecked(), dialChecked);
+    QCOMPARE(control<QLineEdit>(w, "txtTime")->isEnabled(), scheduleEnabled);
+    QCOMPARE(control<QLineEdit>(w, "txtTime2")->isEnabled(), scheduleEnabled);
+    QCOMPARE(control<QLineEdit>(w, "txtAMPM")->isEnabled(), scheduleEnabled);
+    QCOMPARE(control<QToolButton>(w, "cmdApply")->isEnabled(), scheduleEnabled);
+    QCOMPARE(control<QCheckBox>(w, "chkDial")->property("tag").toString(), tag);
 }
 
 void tst_frmMain::startMinimised()
@@ -225,7 +229,7 @@ void tst_frmMain::startMinimised()
     t.setSystem("Minimized", "yes");
     frmMain w(t.folder());
     QVERIFY(w.startUp());
-    QVERIFY(w.mnuStartMinimized->isChecked());
+    QVERIFY(control<QAction>(w, "mnuStartMinimized")->isChecked());
     QVERIFY(w.wasSentToTray());
     QVERIFY(w.gSysTray()->isInSysTray());
     QCOMPARE(w.gSysTray()->ToolTip(), QStringLiteral("Tarvo Cobalt Server Monitor"));
@@ -233,7 +237,7 @@ void tst_frmMain::startMinimised()
     QVERIFY(!w.isVisible());
     // Sent to the tray at start-up the window is not minimised: the caption stays.
     QVERIFY(w.windowTitle().startsWith(" Tarvo Cobalt RaQ"));
-    w.mnuOpen->trigger();
+    control<QAction>(w, "mnuOpen")->trigger();
     QVERIFY(w.isVisible());
     QVERIFY(!w.gSysTray()->isInSysTray());
 }
@@ -294,19 +298,19 @@ void tst_frmMain::titleAndLayout()
     QCOMPARE(w.windowTitle(),
              QStringLiteral(" Tarvo Cobalt RaQ Server Data Transfer Monitor v1.0.14"));
     QCOMPARE(w.size(), QSize(523, 426));
-    QCOMPARE(w.ListView1->geometry(), QRect(8, 16, 505, 225));
-    QCOMPARE(w.cmdCheck->text(), QStringLiteral("&Check Now ..."));
-    QVERIFY(w.cmdCheck->font().bold());
-    QVERIFY(w.lblToday->font().bold());
-    QCOMPARE(w.lbltot->toolTip(),
+    QCOMPARE(control<SiteListView>(w, "ListView1")->geometry(), QRect(8, 16, 505, 225));
+    QCOMPARE(control<QToolButton>(w, "cmdCheck")->text(), QStringLiteral("&Check Now ..."));
+    QVERIFY(control<QToolButton>(w, "cmdCheck")->font().bold());
+    QVERIFY(control<QLabel>(w, "lblToday")->font().bold());
+    QCOMPARE(control<QLabel>(w, "lbltot")->toolTip(),
              QStringLiteral(
                  "Check the sites you want data from and click this to re-calculate those sites."));
-    QVERIFY(w.tmrSchedule->isActive());
-    QCOMPARE(w.tmrSchedule->interval(), 50000);
-    QVERIFY(!w.tmrModem->isActive());
-    QCOMPARE(w.mnuPopup->actions().size(), 8);
-    QCOMPARE(w.mnuListview->actions().size(), 11);
-    QCOMPARE(w.txtTime->maxLength(), 2);
+    QVERIFY(control<QTimer>(w, "tmrSchedule")->isActive());
+    QCOMPARE(control<QTimer>(w, "tmrSchedule")->interval(), 50000);
+    QVERIFY(!control<QTimer>(w, "tmrModem")->isActive());
+    QCOMPARE(control<QMenu>(w, "mnuPopup")->actions().size(), 8);
+    QCOMPARE(control<QMenu>(w, "mnuListview")->actions().size(), 11);
+    QCOMPARE(control<QLineEdit>(w, "txtTime")->maxLength(), 2);
     QVERIFY(!w.TempDir().isEmpty());
     QVERIFY(w.TempDir().endsWith('/'));
     QCOMPARE(QFileInfo(w.TempDir()).permissions() &
@@ -363,11 +367,11 @@ void tst_frmMain::totalsWithClock()
     t.addDay(2, QDate(2001, 4, 30), 999999999);
     frmMain w(t.folder());
     QVERIFY(w.startUp());
-    QCOMPARE(w.lblToday->text(), QStringLiteral("1.00 KB"));
-    QCOMPARE(w.lblTotal->text(), QStringLiteral("2.00 KB"));
+    QCOMPARE(control<QLabel>(w, "lblToday")->text(), QStringLiteral("1.00 KB"));
+    QCOMPARE(control<QLabel>(w, "lblTotal")->text(), QStringLiteral("2.00 KB"));
     Clock::advanceDays(1);
     w.CalcYesterdayTotal();
-    QCOMPARE(w.lblToday->text(), QStringLiteral("2.00 KB"));
+    QCOMPARE(control<QLabel>(w, "lblToday")->text(), QStringLiteral("2.00 KB"));
 }
 
 void tst_frmMain::itemCheckStoresAndRecomputesNothing()
@@ -377,11 +381,11 @@ void tst_frmMain::itemCheckStoresAndRecomputesNothing()
     t.addDay(1, QDate(2001, 5, 1), 2048);
     frmMain w(t.folder());
     QVERIFY(w.startUp());
-    QTreeWidgetItem* row = w.ListView1->row(1);
-    QSignalSpy checks(w.ListView1, &SiteListView::itemCheck);
+    QTreeWidgetItem* row = control<SiteListView>(w, "ListView1")->row(1);
+    QSignalSpy checks(control<SiteListView>(w, "ListView1"), &SiteListView::itemCheck);
     // The program setting a box is no check by the user.
-    w.ListView1->setChecked(row, false);
-    w.ListView1->setChecked(row, true);
+    control<SiteListView>(w, "ListView1")->setChecked(row, false);
+    control<SiteListView>(w, "ListView1")->setChecked(row, true);
     QCOMPARE(checks.count(), 0);
     row->setCheckState(0, Qt::Unchecked); // as the user's click does
     QCOMPARE(checks.count(), 1);
@@ -390,7 +394,7 @@ void tst_frmMain::itemCheckStoresAndRecomputesNothing()
     QVERIFY(SiteListView::isDimmed(row));
     t.data().selectTable("Site1");
     QCOMPARE(t.data().field("Checked").toBool(), false);
-    QCOMPARE(w.lblTotal->text(), QStringLiteral("2.00 KB"));
+    QCOMPARE(control<QLabel>(w, "lblTotal")->text(), QStringLiteral("2.00 KB"));
     QCOMPARE(w.Data1().recordSource(), QStringLiteral("Site1"));
     row->setCheckState(0, Qt::Checked);
     QCOMPARE(SiteListView::smallIcon(row), 1);
@@ -407,12 +411,12 @@ void tst_frmMain::startMinimisedCommandStores()
     TempDb t;
     frmMain w(t.folder());
     QVERIFY(w.startUp());
-    QVERIFY(!w.mnuStartMinimized->isChecked());
-    w.mnuStartMinimized->trigger();
-    QVERIFY(w.mnuStartMinimized->isChecked());
+    QVERIFY(!control<QAction>(w, "mnuStartMinimized")->isChecked());
+    control<QAction>(w, "mnuStartMinimized")->trigger();
+    QVERIFY(control<QAction>(w, "mnuStartMinimized")->isChecked());
     t.data().selectTable("System");
     QCOMPARE(t.data().field("Minimized").toString(), QStringLiteral("yes"));
-    w.mnuStartMinimized->trigger();
+    control<QAction>(w, "mnuStartMinimized")->trigger();
     t.data().selectTable("System");
     QCOMPARE(t.data().field("Minimized").toString(), QStringLiteral("no"));
     QCOMPARE(w.Data1().recordSource(), QStringLiteral("System"));
@@ -429,7 +433,7 @@ void tst_frmMain::minimiseSendsToTrayAndOpenRestores()
     QTRY_VERIFY(w.gSysTray()->isInSysTray());
     QVERIFY(!w.isVisible());
     QCOMPARE(w.windowTitle(), QStringLiteral("Tarvo Cobalt Server Monitor"));
-    w.mnuOpen->trigger();
+    control<QAction>(w, "mnuOpen")->trigger();
     QVERIFY(w.isVisible());
     QVERIFY(!(w.windowState() & Qt::WindowMinimized));
     QVERIFY(!w.gSysTray()->isInSysTray());
@@ -442,11 +446,11 @@ void tst_frmMain::totalThisMonthClick()
     t.addSite(1, "one", "http://a/", true);
     frmMain w(t.folder());
     QVERIFY(w.startUp());
-    QCOMPARE(w.lblTotal->text(), QStringLiteral("0 Bytes"));
+    QCOMPARE(control<QLabel>(w, "lblTotal")->text(), QStringLiteral("0 Bytes"));
     t.addDay(1, QDate(2001, 5, 1), 1536);
-    QCOMPARE(w.lblTotal->text(), QStringLiteral("0 Bytes"));
-    QTest::mouseClick(w.lbltot, Qt::LeftButton);
-    QCOMPARE(w.lblTotal->text(), QStringLiteral("1.50 KB"));
+    QCOMPARE(control<QLabel>(w, "lblTotal")->text(), QStringLiteral("0 Bytes"));
+    QTest::mouseClick(control<QLabel>(w, "lbltot"), Qt::LeftButton);
+    QCOMPARE(control<QLabel>(w, "lblTotal")->text(), QStringLiteral("1.50 KB"));
 }
 
 void tst_frmMain::emptySiteTableIsPassedOver()
@@ -457,9 +461,10 @@ void tst_frmMain::emptySiteTableIsPassedOver()
     t.addSite(3, "three", "http://c/", true);
     frmMain w(t.folder());
     QVERIFY(w.startUp());
-    QCOMPARE(w.ListView1->rowCount(), 2);
-    QCOMPARE(SiteListView::tag(w.ListView1->row(2)), QStringLiteral("Site3"));
-    QCOMPARE(w.lblSites->text(), QStringLiteral("(2 Sites)"));
+    QCOMPARE(control<SiteListView>(w, "ListView1")->rowCount(), 2);
+    QCOMPARE(SiteListView::tag(control<SiteListView>(w, "ListView1")->row(2)),
+             QStringLiteral("Site3"));
+    QCOMPARE(control<QLabel>(w, "lblSites")->text(), QStringLiteral("(2 Sites)"));
 }
 
 void tst_frmMain::damagedSiteTableEndsStartUp()
@@ -498,8 +503,10 @@ bool enabledByKey(SiteListMenu* menu, const QString& key)
 
 void clickRow(frmMain& w, int position)
 {
-    const QRect r = w.ListView1->visualItemRect(w.ListView1->row(position));
-    QTest::mouseClick(w.ListView1->viewport(), Qt::LeftButton, {}, r.center() + QPoint(40, 0));
+    const QRect r = control<SiteListView>(w, "ListView1")
+                        ->visualItemRect(control<SiteListView>(w, "ListView1")->row(position));
+    QTest::mouseClick(control<SiteListView>(w, "ListView1")->viewport(), Qt::LeftButton, {},
+                      r.center() + QPoint(40, 0));
 }
 } // namespace
 
@@ -511,20 +518,22 @@ void tst_frmMain::siteCommandsWaitForAClick()
     frmMain w(t.folder());
     QVERIFY(w.startUp());
     w.showAfterStartUp();
-    w.ListView1->setFocus();
+    control<SiteListView>(w, "ListView1")->setFocus();
     QCoreApplication::processEvents();
     // Taking the focus makes a row current, which is no choice of the user's.
     QVERIFY(!enabledByKey(w.listMenu(), "Change Sitename"));
     QVERIFY(!enabledByKey(w.listMenu(), "Delete Site"));
     QVERIFY(!enabledByKey(w.listMenu(), "Change Login"));
-    QVERIFY(w.ListView1->selectedRow() == nullptr);
+    QVERIFY(control<SiteListView>(w, "ListView1")->selectedRow() == nullptr);
     clickRow(w, 1);
     QVERIFY(enabledByKey(w.listMenu(), "Change Sitename"));
     QVERIFY(enabledByKey(w.listMenu(), "Load Admin Page"));
-    QCOMPARE(w.ListView1->selectedRow(), w.ListView1->row(1));
+    QCOMPARE(control<SiteListView>(w, "ListView1")->selectedRow(),
+             control<SiteListView>(w, "ListView1")->row(1));
     // The arrow keys choose a row as a click does.
-    QTest::keyClick(w.ListView1, Qt::Key_Down);
-    QCOMPARE(w.ListView1->selectedRow(), w.ListView1->row(2));
+    QTest::keyClick(control<SiteListView>(w, "ListView1"), Qt::Key_Down);
+    QCOMPARE(control<SiteListView>(w, "ListView1")->selectedRow(),
+             control<SiteListView>(w, "ListView1")->row(2));
     QVERIFY(!enabledByKey(w.listMenu(), "Load Admin Page"));
 }
 
@@ -541,8 +550,8 @@ void tst_frmMain::loadAdminPageOpensTheSiteClicked()
     UrlOpener::setHandler([&opened](const QUrl& url) { opened << url; });
     clickRow(w, 1);
     // Other commands move the shared cursor; the page is still the clicked site's.
-    w.ListView1->row(2)->setCheckState(0, Qt::Unchecked);
-    w.chkGrid->click();
+    control<SiteListView>(w, "ListView1")->row(2)->setCheckState(0, Qt::Unchecked);
+    control<QCheckBox>(w, "chkGrid")->click();
     w.ListviewCommand("Load Admin Page");
     QCOMPARE(opened, QList<QUrl>{QUrl("http://admin-one.test/")});
     // Only web addresses are opened.
@@ -587,7 +596,7 @@ void tst_frmMain::refusedCheckKeepsTheBox()
     // The table goes behind the window's back: storing the check fails.
     t.data().dropTable("Site1");
     Dialogs::queueAnswer(QMessageBox::Ok);
-    QTreeWidgetItem* row = w.ListView1->row(1);
+    QTreeWidgetItem* row = control<SiteListView>(w, "ListView1")->row(1);
     row->setCheckState(0, Qt::Unchecked);
     QVERIFY(SiteListView::isChecked(row));
     QCOMPARE(SiteListView::smallIcon(row), 1);

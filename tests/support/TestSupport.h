@@ -3,6 +3,7 @@
 #include "db/DataControl.h"
 #include "db/Database.h"
 
+#include <QObject>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -49,6 +50,16 @@ private:
 };
 
 QString testPassword();
+
+// A window's control found by its object name; the test program ends at once without it.
+template <typename T> T* control(const QObject& window, const char* name)
+{
+    T* found = window.findChild<T*>(QLatin1String(name));
+    if (!found)
+        qFatal("%s has no %s named %s", qPrintable(window.objectName()),
+               T::staticMetaObject.className(), name);
+    return found;
+}
 
 // True when a tool that ./test.sh installs must be there (env CI set): a test then fails
 // without it instead of skipping, so a broken install step cannot pass as green.
