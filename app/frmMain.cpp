@@ -1,16 +1,12 @@
 #include "app/frmMain.h"
 
-#include "app/Clock.h"
-#include "app/Dialogs.h"
-#include "app/ImageList.h"
 #include "app/NewSite.h"
 #include "app/SiteListCommands.h"
 #include "app/SiteListView.h"
 #include "app/TempFolder.h"
-#include "app/Twips.h"
-#include "app/UrlOpener.h"
 #include "app/frmPopulate.h"
 #include "app/modTarvo.h"
+#include "base/Clock.h"
 #include "collect/PageFile.h"
 #include "collect/SetBytes.h"
 #include "collect/Totals.h"
@@ -21,6 +17,10 @@
 #include "tray/SiteListMenu.h"
 #include "tray/clsSysTray.h"
 #include "tray/frmAbout.h"
+#include "ui/Dialogs.h"
+#include "ui/ImageList.h"
+#include "ui/Twips.h"
+#include "ui/UrlOpener.h"
 
 #include <QAction>
 #include <QApplication>

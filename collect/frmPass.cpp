@@ -1,7 +1,7 @@
 #include "collect/frmPass.h"
 
-#include "app/Dialogs.h"
 #include "db/DataControl.h"
+#include "ui/Dialogs.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

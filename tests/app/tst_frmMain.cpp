@@ -1,16 +1,16 @@
 #include "ModalAnswerer.h"
 #include "TestSupport.h"
 
-#include "app/Clock.h"
-#include "app/Dialogs.h"
-#include "app/ImageList.h"
 #include "app/SiteListView.h"
-#include "app/UrlOpener.h"
 #include "app/frmMain.h"
+#include "base/Clock.h"
 #include "db/SiteDatabase.h"
 #include "tray/PopupMenu.h"
 #include "tray/SiteListMenu.h"
 #include "tray/clsSysTray.h"
+#include "ui/Dialogs.h"
+#include "ui/ImageList.h"
+#include "ui/UrlOpener.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
-#include "app/Dialogs.h"
 #include "collect/frmPass.h"
 #include "db/SiteDatabase.h"
+#include "ui/Dialogs.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
-#include "app/UrlOpener.h"
 #include "tray/frmAbout.h"
+#include "ui/UrlOpener.h"
 
 #include <QFrame>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "app/UrlOpener.h"
+#include "ui/UrlOpener.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
