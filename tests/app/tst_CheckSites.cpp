@@ -302,9 +302,11 @@ void tst_CheckSites::runFromTrayRestoresFirstAndIgnoresSecondRequest()
         requestsDuringRun = web.requestCount("/a");
     });
     control<QAction>(w, "mnuCheck")->trigger();
+    // The menu's command runs once the menu is done with the click.
+    QTRY_COMPARE(requestsDuringRun, 1);
     QVERIFY(w.isVisible());
     QVERIFY(!w.gSysTray()->isInSysTray());
-    QCOMPARE(requestsDuringRun, 1);
+    QTRY_VERIFY(!w.isChecking());
     QCOMPARE(web.requestCount("/a"), 1);
     QCOMPARE(transferred(w, 1), QStringLiteral("1.00 KB"));
 }
