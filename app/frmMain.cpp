@@ -17,6 +17,7 @@
 #include "collect/frmPass.h"
 #include "db/AppSettings.h"
 #include "db/SiteDatabase.h"
+#include "history/HistoryCommands.h"
 #include "net/ickHTTP.h"
 #include "tray/SiteListMenu.h"
 #include "tray/clsSysTray.h"
@@ -309,6 +310,14 @@ void frmMain::connectHandlers()
             [this](Qt::MouseButton button, Qt::KeyboardModifiers, float x, float y) {
                 ListView1_MouseUp(button, x, y);
             });
+
+    auto* history = new HistoryCommands(
+        m_db,
+        [this]() {
+            return SiteSelection{ListView1->rowCount(), ListView1->checkedTags()};
+        },
+        this);
+    history->attach(cmdCalendar, cmdGraph);
 
     connect(mnuOpen, &QAction::triggered, this, &frmMain::mnuOpen_Click);
     connect(mnuCheck, &QAction::triggered, this, handle([this]() { mnuCheck_Click(); }));

@@ -264,10 +264,12 @@ void tst_frmCalendar::mainWindowButtons()
 
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
+    // The mnemonic clicks the button a moment after the key.
     QTest::keyClick(&w, Qt::Key_G, Qt::AltModifier);
+    QTRY_VERIFY(w.findChild<frmGraph*>());
     QVERIFY(!w.cmdGraph->isChecked());
     auto* graph = w.findChild<frmGraph*>();
-    QVERIFY(graph && graph->isVisible());
+    QVERIFY(graph->isVisible());
     QCOMPARE(graph->TChart1->bars().size(), 2);
     QCOMPARE(graph->TChart1->bars().at(1).label, "three");
     // Open already: only brought forward, the figures stay as loaded.

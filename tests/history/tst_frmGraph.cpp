@@ -328,9 +328,10 @@ void tst_frmGraph::zooms()
     QTest::mouseMove(viewport, (from + to) / 2);
     QTest::mouseMove(viewport, to);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
-    QVERIFY(values->max() < top * 0.75);
+    const double zoomed = values->max();
+    QVERIFY(zoomed < top * 0.75);
     QTest::mouseClick(viewport, Qt::RightButton, {}, (from + to) / 2);
-    QVERIFY(values->max() > top * 0.75);
+    QVERIFY(values->max() > zoomed * 1.2);
 }
 
 void tst_frmGraph::layout()
