@@ -92,11 +92,13 @@ QStringList shellSums(const QString& file, const QString& query, double* seconds
 }
 
 // The program holds its database open; each run opens it afresh all the same, as the shell
-// must, so that both pay the key derivation.
+// must, so that both pay the key derivation. Timed from opening until the window is shown.
 struct Timed
 {
     double seconds = 0;
     QString check;
+    // The figures alone, computed again on the database already open.
+    double again = 0;
 };
 
 Timed timeReport(const QString& file, const QDate& date)
@@ -118,6 +120,9 @@ Timed timeReport(const QString& file, const QDate& date)
         die(QStringLiteral("no report for %1").arg(date.toString(Qt::ISODate)));
     QApplication::processEvents();
     Timed t{timer.nsecsElapsed() / 1e9, {}};
+    timer.restart();
+    DayReport::text(DayReport::collect(db, siteTables(), date));
+    t.again = timer.nsecsElapsed() / 1e9;
     // The last three lines: day total and average, hyphens, month average and total.
     const QStringList lines = commands.dateWindow()->txtDate->toPlainText().split('\n');
     t.check = lines.mid(lines.size() - 5).join(QLatin1Char('\n'));
@@ -142,6 +147,9 @@ Timed timeGraph(const QString& file)
         die(QStringLiteral("the graph did not load"));
     QApplication::processEvents();
     Timed t{timer.nsecsElapsed() / 1e9, {}};
+    timer.restart();
+    MonthGraph::load(db, Sites, siteTables(), Clock::today());
+    t.again = timer.nsecsElapsed() / 1e9;
     double sum = 0;
     for (const GraphBar& bar : commands.graph()->TChart1->bars())
         sum += bar.value;
@@ -185,6 +193,7 @@ int run(int argc, char** argv)
     shellSums(file, graph, &unused);
 
     QList<double> ours[2];
+    QList<double> again[2];
     QList<double> shell[2];
     for (int r = 0; r < Runs; ++r) {
         const Timed rep = timeReport(file, date);
@@ -201,8 +210,9 @@ int run(int argc, char** argv)
                            "Average Data Transferred For This Date Was:  %2\n%3\n"
                            "Total Average For This Entire Month Was:  %4\n"
                            "Total Data Transferred For This Entire Month Was:  %5")
-                .arg(SetBytes(day), SetBytes(day != 0 ? day / withRecord : day), QString(98, QLatin1Char('-')),
-                     DayReport::MonthSummary({month, records}, 0), SetBytes(month));
+                .arg(SetBytes(day), SetBytes(day != 0 ? day / withRecord : day),
+                     QString(98, QLatin1Char('-')), DayReport::MonthSummary({month, records}, 0),
+                     SetBytes(month));
         if (rep.check != expected)
             die(QStringLiteral("the report differs from the shell's sums:\n%1\n--\n%2")
                     .arg(rep.check, expected));
@@ -213,6 +223,8 @@ int run(int argc, char** argv)
         if (gr.check != SetBytes(graphSum.value(0).toDouble()))
             die(QStringLiteral("the graph's bars sum to %1, the shell's to %2")
                     .arg(gr.check, SetBytes(graphSum.value(0).toDouble())));
+        again[0] << rep.again;
+        again[1] << gr.again;
         ours[0] << rep.seconds;
         shell[0] << reportShell;
         ours[1] << gr.seconds;
@@ -226,7 +238,8 @@ int run(int argc, char** argv)
     for (int i = 0; i < 2; ++i)
         out() << "median: " << names[i] << " " << median(ours[i])
               << " s (goal: under 0.3 s), sqlcipher shell " << median(shell[i]) << " s, ratio "
-              << median(ours[i]) / median(shell[i]) << " (goal: at most 2)" << Qt::endl;
+              << median(ours[i]) / median(shell[i]) << " (goal: at most 2); the figures alone "
+              << median(again[i]) << " s" << Qt::endl;
     out() << "peak memory: " << megabytes(usage.ru_maxrss) << " MB (goal: under 200 MB)"
           << Qt::endl;
     return 0;

@@ -21,9 +21,9 @@ Figures collect(Database& db, const QStringList& checkedTables, const QDate& dat
     Figures figures;
     figures.date = date;
     for (const QString& table : checkedTables) {
-        figures.sites << SiteLine{SiteFigures::siteName(db, table),
-                                  SiteFigures::dayBytes(db, table, date)};
-        figures.month += SiteFigures::month(db, table, date);
+        const SiteFigures::Site site = SiteFigures::read(db, table, date);
+        figures.sites << SiteLine{site.name, site.dayBytes};
+        figures.month += site.month;
     }
     return figures;
 }

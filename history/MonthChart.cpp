@@ -93,21 +93,21 @@ void MonthChart::clearBars()
     m_bars.clear();
     m_average.clear();
     m_paging.setPointCount(0);
-    showPage();
+    m_stale = true;
 }
 
 void MonthChart::setPointsPerPage(int points)
 {
     m_paging = ChartPaging(points);
     m_paging.setPointCount(int(m_bars.size()));
-    showPage();
+    m_stale = true;
 }
 
 void MonthChart::addBar(double value, const QString& label)
 {
     m_bars << GraphBar{label, value};
     m_paging.setPointCount(int(m_bars.size()));
-    showPage();
+    m_stale = true;
 }
 
 void MonthChart::updateAverage()
@@ -148,6 +148,7 @@ QColor MonthChart::barColour(int index)
 
 void MonthChart::showPage()
 {
+    m_stale = false;
     QChart* c = chart();
     c->zoomReset();
     c->removeAllSeries();
@@ -265,6 +266,13 @@ void MonthChart::placeDecorations()
         text->setParentItem(mark);
         mark->setPos(anchorX - textRect.width() / 2, anchorY - MarkArrow - textRect.height() - 1);
     }
+}
+
+void MonthChart::showEvent(QShowEvent* event)
+{
+    if (m_stale)
+        showPage();
+    QChartView::showEvent(event);
 }
 
 void MonthChart::resizeEvent(QResizeEvent* event)

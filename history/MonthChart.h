@@ -24,6 +24,7 @@ class MonthChart : public QChartView
 public:
     explicit MonthChart(QWidget* parent = nullptr);
 
+    // Changes of the bars show with the average line, the next page or the next showing.
     void setTitleText(const QString& title);
     QString titleText() const;
     void clearBars();
@@ -51,6 +52,7 @@ signals:
     void pageChanged();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -66,4 +68,5 @@ private:
     QValueAxis* m_values = nullptr;
     // Holds the marks and depth faces, clipped to the plot area.
     QGraphicsRectItem* m_decorations = nullptr;
+    bool m_stale = false;
 };

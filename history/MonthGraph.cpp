@@ -37,9 +37,10 @@ MonthGraph MonthGraph::load(Database& db, int rowCount, const QStringList& check
     graph.m_title = QStringLiteral("%1 For %2 %3")
                         .arg(storedTitle(), monthName(today.month()))
                         .arg(today.year());
-    for (const QString& table : checkedTables)
-        graph.m_bars << GraphBar{SiteFigures::siteName(db, table),
-                                 SiteFigures::month(db, table, today).sum};
+    for (const QString& table : checkedTables) {
+        const SiteFigures::Site site = SiteFigures::read(db, table, today);
+        graph.m_bars << GraphBar{site.name, site.month.sum};
+    }
     return graph;
 }
 

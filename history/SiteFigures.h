@@ -23,11 +23,18 @@ struct MonthSum
     }
 };
 
-// SiteName of the site record, the table's first record.
-QString siteName(Database& db, const QString& table);
-// Bytes of the first record dated that day; none when the day has no record.
-std::optional<double> dayBytes(Database& db, const QString& table, const QDate& day);
-// The sum of Bytes and the number of records dated in the calendar month of `day`.
-MonthSum month(Database& db, const QString& table, const QDate& day);
+struct Site
+{
+    // SiteName of the site record, the table's first record.
+    QString name;
+    // Bytes of the first record dated `day`; none when the day has no record.
+    std::optional<double> dayBytes;
+    // The sum of Bytes and the number of records dated in the calendar month of `day`.
+    MonthSum month;
+};
+
+// One statement a table: with a thousand sites, every statement more is a thousand more to
+// prepare.
+Site read(Database& db, const QString& table, const QDate& day);
 
 } // namespace SiteFigures

@@ -78,17 +78,17 @@ void tst_SiteFigures::matchesTheWalk()
     for (const QString& table :
          {QStringLiteral("Site1"), QStringLiteral("Site2"), QStringLiteral("Site3")}) {
         const Walked w = walk(t.data(), table, date);
-        const SiteFigures::MonthSum month = SiteFigures::month(t.db(), table, date);
-        QCOMPARE(month.sum, w.month.sum);
-        QCOMPARE(month.records, w.month.records);
-        QCOMPARE(SiteFigures::dayBytes(t.db(), table, date), w.day);
+        const SiteFigures::Site site = SiteFigures::read(t.db(), table, date);
+        QCOMPARE(site.month.sum, w.month.sum);
+        QCOMPARE(site.month.records, w.month.records);
+        QCOMPARE(site.dayBytes, w.day);
         t.data().selectTable(table);
-        QCOMPARE(SiteFigures::siteName(t.db(), table), t.data().field("SiteName").toString());
+        QCOMPARE(site.name, t.data().field("SiteName").toString());
     }
     // The walk itself sees the edges: February 2004 holds three days of site 1.
     if (date == QDate(2004, 2, 29)) {
-        QCOMPARE(SiteFigures::month(t.db(), "Site1", date).records, 3);
-        QCOMPARE(SiteFigures::month(t.db(), "Site1", date).sum, 13.0 + 17 + 19);
+        QCOMPARE(SiteFigures::read(t.db(), "Site1", date).month.records, 3);
+        QCOMPARE(SiteFigures::read(t.db(), "Site1", date).month.sum, 13.0 + 17 + 19);
     }
 }
 
@@ -103,8 +103,9 @@ void tst_SiteFigures::firstRecordOfTheDayCounts()
     t.data().setField("Date", QDate(2001, 5, 3));
     t.data().setField("Bytes", 200.0);
     t.data().update();
-    QCOMPARE(SiteFigures::dayBytes(t.db(), "Site1", QDate(2001, 5, 3)), std::optional(100.0));
-    QCOMPARE(SiteFigures::month(t.db(), "Site1", QDate(2001, 5, 3)).sum, 307.0);
+    const SiteFigures::Site site = SiteFigures::read(t.db(), "Site1", QDate(2001, 5, 3));
+    QCOMPARE(site.dayBytes, std::optional(100.0));
+    QCOMPARE(site.month.sum, 307.0);
 }
 
 QTEST_GUILESS_MAIN(tst_SiteFigures)
