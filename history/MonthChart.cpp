@@ -4,6 +4,7 @@
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QFontMetricsF>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QLegendMarker>
@@ -22,7 +23,6 @@ const QColor Olive(128, 128, 0);
 constexpr double BarWidth = 0.5;
 constexpr int MarkArrow = 20;
 constexpr double MaxDepth = 12;
-constexpr int LongestMarkLabel = 24;
 
 QBrush barBrush(const QColor& colour)
 {
@@ -34,12 +34,6 @@ QBrush barBrush(const QColor& colour)
     return QBrush(gradient);
 }
 
-QString markLabel(const QString& label)
-{
-    if (label.size() <= LongestMarkLabel)
-        return label;
-    return label.left(LongestMarkLabel - 1) + QChar(0x2026);
-}
 } // namespace
 
 MonthChart::MonthChart(QWidget* parent) : QChartView(new QChart, parent)
@@ -74,6 +68,10 @@ MonthChart::MonthChart(QWidget* parent) : QChartView(new QChart, parent)
     m_decorations->setPen(Qt::NoPen);
     m_decorations->setFlag(QGraphicsItem::ItemClipsChildrenToShape);
     m_decorations->setZValue(10);
+    // Marks stand above their bars and may reach past the plot area.
+    m_marks = new QGraphicsRectItem(c);
+    m_marks->setPen(Qt::NoPen);
+    m_marks->setZValue(11);
     connect(c, &QChart::plotAreaChanged, this, &MonthChart::placeDecorations);
     showPage();
 }
@@ -189,9 +187,13 @@ void MonthChart::showPage()
     c->addSeries(m_lineSeries);
     m_categories = new QBarCategoryAxis;
     m_categories->append(labels);
+    // Under narrow bars the names would be cut to nothing: the marks and the legend name them.
+    m_categories->setLabelsVisible(false);
     m_values = new QValueAxis;
     m_values->setTitleText(QStringLiteral("Bytes Transferred"));
     m_values->setLabelFormat(QStringLiteral("%.0f"));
+    m_values->setTitleBrush(Qt::black);
+    m_values->setLabelsBrush(Qt::black);
     // Room above the highest bar for its mark.
     m_values->setRange(0, top > 0 ? top * 1.2 : 1);
     m_values->applyNiceNumbers();
@@ -212,8 +214,10 @@ void MonthChart::showPage()
 void MonthChart::placeDecorations()
 {
     QChart* c = chart();
-    for (QGraphicsItem* item : m_decorations->childItems())
-        delete item;
+    for (QGraphicsRectItem* container : {m_decorations, m_marks}) {
+        for (QGraphicsItem* item : container->childItems())
+            delete item;
+    }
     const QRectF plot = c->plotArea();
     // Marks may stand above the plot area, depth faces past its right edge.
     m_decorations->setRect(plot.adjusted(0, -plot.top(), MaxDepth, 0));
@@ -248,19 +252,26 @@ void MonthChart::placeDecorations()
             topFace->setBrush(colour.lighter(130));
             topFace->setPen(QPen(colour.darker(150)));
         }
-        // The mark: label and value on grey, on an arrow above the bar.
+        // The mark: label and value on grey, on an arrow above the bar, the label cut to the
+        // bar's share of the width so that neighbouring marks never cover each other.
         const double anchorX = front.center().x() + depth / 2;
         const double anchorY = std::max(front.top() - depth, plot.top());
         auto* arrow =
-            new QGraphicsLineItem(anchorX, anchorY, anchorX, anchorY - MarkArrow, m_decorations);
+            new QGraphicsLineItem(anchorX, anchorY, anchorX, anchorY - MarkArrow, m_marks);
         arrow->setPen(QPen(Qt::black));
-        auto* text = new QGraphicsSimpleTextItem(markLabel(bar.label) + QLatin1Char('\n') +
-                                                 SetBytes(bar.value));
+        const double slot = c->mapToPosition(QPointF(k + 0.5, 0), m_barSeries).x() -
+                            c->mapToPosition(QPointF(k - 0.5, 0), m_barSeries).x();
+        auto* text = new QGraphicsSimpleTextItem;
         QFont markFont = text->font();
         markFont.setPointSizeF(std::max(6.0, markFont.pointSizeF() * 0.85));
         text->setFont(markFont);
+        const QString value = SetBytes(bar.value);
+        const QFontMetricsF metrics(markFont);
+        const double room = std::max(slot - 10, metrics.horizontalAdvance(value));
+        text->setText(metrics.elidedText(bar.label, Qt::ElideRight, room) + QLatin1Char('\n') +
+                      value);
         const QRectF textRect = text->boundingRect();
-        auto* mark = new QGraphicsRectItem(textRect.adjusted(-3, -1, 3, 1), m_decorations);
+        auto* mark = new QGraphicsRectItem(textRect.adjusted(-3, -1, 3, 1), m_marks);
         mark->setBrush(QColor(200, 200, 200));
         mark->setPen(QPen(Qt::black));
         text->setParentItem(mark);
@@ -285,9 +296,8 @@ void MonthChart::printTo(QPrinter* printer)
 {
     QPainter painter(printer);
     const QRect page = painter.viewport();
-    QSize size = this->size();
+    QSizeF size = viewport()->size();
     size.scale(page.size(), Qt::KeepAspectRatio);
-    painter.setViewport(page.x(), page.y(), size.width(), size.height());
-    painter.setWindow(rect());
-    render(&painter);
+    // The scene as the view shows it, zoom included, scaled to the page's width.
+    render(&painter, QRectF(page.topLeft(), size), viewport()->rect());
 }

@@ -66,7 +66,8 @@ private:
     QLineSeries* m_lineSeries = nullptr;
     QBarCategoryAxis* m_categories = nullptr;
     QValueAxis* m_values = nullptr;
-    // Holds the marks and depth faces, clipped to the plot area.
+    // Holds the depth faces, clipped to the plot area.
     QGraphicsRectItem* m_decorations = nullptr;
+    QGraphicsRectItem* m_marks = nullptr;
     bool m_stale = false;
 };

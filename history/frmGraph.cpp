@@ -15,6 +15,7 @@
 #include <QImageWriter>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
@@ -125,6 +126,21 @@ void frmGraph::buildToolbar()
     TeeCommander1->setObjectName(QStringLiteral("TeeCommander1"));
     TeeCommander1->setAccessibleName(QStringLiteral("Chart tools"));
     TeeCommander1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // The desktop's icon when it has one, a drawn sign otherwise.
+    const auto icon = [this](const char* themeName, const QString& sign) {
+        QPixmap picture(QSize(24, 24) * devicePixelRatio());
+        picture.setDevicePixelRatio(devicePixelRatio());
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        QFont font = this->font();
+        font.setBold(true);
+        font.setPixelSize(sign.size() > 1 ? 11 : 18);
+        painter.setFont(font);
+        painter.setPen(palette().color(QPalette::ButtonText));
+        painter.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, sign);
+        painter.end();
+        return QIcon::fromTheme(QLatin1String(themeName), QIcon(picture));
+    };
     const auto tool = [this](const char* name, const QString& text, const QIcon& icon,
                              const QKeySequence& key) {
         QAction* action = TeeCommander1->addAction(icon, text);
@@ -134,17 +150,17 @@ void frmGraph::buildToolbar()
             QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
         return action;
     };
-    actZoomIn = tool("actZoomIn", QStringLiteral("Zoom in"),
-                     QIcon::fromTheme(QStringLiteral("zoom-in")), QKeySequence::ZoomIn);
+    actZoomIn = tool("actZoomIn", QStringLiteral("Zoom in"), icon("zoom-in", QStringLiteral("+")),
+                     QKeySequence::ZoomIn);
     actZoomOut = tool("actZoomOut", QStringLiteral("Zoom out"),
-                      QIcon::fromTheme(QStringLiteral("zoom-out")), QKeySequence::ZoomOut);
+                      icon("zoom-out", QString(QChar(0x2212))), QKeySequence::ZoomOut);
     actZoomReset =
         tool("actZoomReset", QStringLiteral("Reset zoom"),
-             QIcon::fromTheme(QStringLiteral("zoom-original")), QKeySequence(Qt::CTRL | Qt::Key_0));
+             icon("zoom-original", QStringLiteral("1:1")), QKeySequence(Qt::CTRL | Qt::Key_0));
     actSaveImage = tool("actSaveImage", QStringLiteral("Save as image..."),
                         style()->standardIcon(QStyle::SP_DialogSaveButton), QKeySequence::Save);
     actPrintPreview = tool("actPrintPreview", QStringLiteral("Print preview..."),
-                           QIcon::fromTheme(QStringLiteral("document-print-preview")),
+                           icon("document-print-preview", QStringLiteral("Pre")),
                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     for (QAction* action : {actZoomIn, actZoomOut, actZoomReset, actSaveImage, actPrintPreview})
         action->setShortcutContext(Qt::WindowShortcut);

@@ -259,13 +259,37 @@ double inkShare(const QImage& image)
     }
     return double(ink) / (qint64(image.width()) * image.height());
 }
+
+// The middle of the strong pixels of a bar's hue, or (-1, -1) when there are too few of them.
+// The bars are drawn with a gradient, so their hue is what they keep.
+QPoint colourCentre(const QImage& image, const QColor& colour)
+{
+    const int hue = colour.hsvHue();
+    qint64 count = 0;
+    qint64 sumX = 0;
+    qint64 sumY = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int apart = std::abs(c.hsvHue() - hue);
+            if (c.hsvSaturation() >= 150 && c.value() >= 80 && std::min(apart, 360 - apart) <= 8) {
+                ++count;
+                sumX += x;
+                sumY += y;
+            }
+        }
+    }
+    if (count < 20)
+        return QPoint(-1, -1);
+    return QPoint(int(sumX / count), int(sumY / count));
+}
 } // namespace
 
 void tst_frmGraph::printsToPdf()
 {
     const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
     QVERIFY2(!pdftoppm.isEmpty(), "pdftoppm (poppler-utils) is needed");
-    auto graph = load(4, {"Site1", "Site3", "Site4"});
+    auto graph = load(5, {"Site1", "Site3", "Site4", "Site5"});
     QVERIFY(graph);
     QTemporaryDir dir;
     const QString pdf = dir.filePath("chart.pdf");
@@ -280,15 +304,22 @@ void tst_frmGraph::printsToPdf()
     QVERIFY(dialogSeen);
     QVERIFY(QFileInfo(pdf).size() > 0);
     QProcess render;
-    render.start(pdftoppm, {"-png", "-r", "40", "-singlefile", pdf, dir.filePath("page")});
+    render.start(pdftoppm, {"-png", "-r", "60", "-singlefile", pdf, dir.filePath("page")});
     QVERIFY(render.waitForFinished(30000));
     QCOMPARE(render.exitCode(), 0);
-    const QImage page(dir.filePath("page.png"));
+    const QImage page = QImage(dir.filePath("page.png")).convertToFormat(QImage::Format_RGB32);
     QVERIFY(!page.isNull());
     QVERIFY2(inkShare(page) > 0.3, "the printed page is nearly blank");
-    // The chart fills the page's width, not a corner of it.
-    const QImage rightHalf = page.copy(page.width() / 2, 0, page.width() / 2, page.height());
-    QVERIFY(inkShare(rightHalf) > 0.3);
+    // Every bar is printed in its own colour, in the order shown, across the page's width.
+    QList<double> places;
+    // Yellow is left out: the legend's olive is near its hue.
+    for (int k : {0, 1, 3}) {
+        const QPoint at = colourCentre(page, MonthChart::barColour(k));
+        QVERIFY2(at.x() >= 0, qPrintable(QStringLiteral("bar %1 is not on the page").arg(k)));
+        places << double(at.x()) / page.width();
+    }
+    QVERIFY(places[0] < places[1] && places[1] < places[2]);
+    QVERIFY(places[2] - places[0] > 0.3);
 }
 
 void tst_frmGraph::savesImage()
