@@ -1,6 +1,6 @@
 #include "BenchSupport.h"
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "db/AppSettings.h"
 #include "db/Database.h"
 

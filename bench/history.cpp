@@ -1,8 +1,7 @@
 // Times the day report and the month graph on the database of a long-used installation,
 // against the sqlcipher shell computing the same sums in the same run.
 #include "BenchSupport.h"
-#include "app/Clock.h"
-#include "app/Dialogs.h"
+#include "base/Clock.h"
 #include "collect/SetBytes.h"
 #include "db/AppSettings.h"
 #include "db/Database.h"
@@ -13,6 +12,7 @@
 #include "history/frmCalendar.h"
 #include "history/frmDate.h"
 #include "history/frmGraph.h"
+#include "ui/Dialogs.h"
 
 #include <QApplication>
 #include <QDir>

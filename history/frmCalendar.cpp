@@ -1,9 +1,9 @@
 #include "history/frmCalendar.h"
 
-#include "app/Clock.h"
-#include "app/Dialogs.h"
+#include "base/Clock.h"
 #include "history/DayReport.h"
 #include "history/HistoryWindow.h"
+#include "ui/Dialogs.h"
 
 #include <QCalendarWidget>
 #include <QVBoxLayout>

@@ -1,10 +1,10 @@
 #include "history/frmGraph.h"
 
-#include "app/Clock.h"
-#include "app/Dialogs.h"
+#include "base/Clock.h"
 #include "history/HistoryWindow.h"
 #include "history/MonthChart.h"
 #include "history/MonthGraph.h"
+#include "ui/Dialogs.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,9 +1,8 @@
 #include "TestSupport.h"
 
-#include "app/Clock.h"
-#include "app/Dialogs.h"
 #include "app/SiteListView.h"
 #include "app/frmMain.h"
+#include "base/Clock.h"
 #include "db/SiteDatabase.h"
 #include "history/HistoryCommands.h"
 #include "history/MonthChart.h"
@@ -11,6 +10,7 @@
 #include "history/frmDate.h"
 #include "history/frmGraph.h"
 #include "tray/clsSysTray.h"
+#include "ui/Dialogs.h"
 
 #include <QCalendarWidget>
 #include <QPlainTextEdit>

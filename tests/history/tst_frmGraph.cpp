@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 
-#include "app/Clock.h"
-#include "app/Dialogs.h"
+#include "base/Clock.h"
 #include "history/HistoryCommands.h"
 #include "history/MonthChart.h"
 #include "history/frmGraph.h"
+#include "ui/Dialogs.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
