@@ -1,9 +1,11 @@
 #include "app/frmMain.h"
 
 #include "app/Clock.h"
+#include "app/DialControl.h"
 #include "app/Dialogs.h"
 #include "app/ImageList.h"
 #include "app/NewSite.h"
+#include "app/ScheduleControl.h"
 #include "app/SiteListCommands.h"
 #include "app/SiteListView.h"
 #include "app/TempFolder.h"
@@ -18,6 +20,8 @@
 #include "db/AppSettings.h"
 #include "db/SiteDatabase.h"
 #include "net/ickHTTP.h"
+#include "net/ickNetDial.h"
+#include "net/modDUN.h"
 #include "tray/SiteListMenu.h"
 #include "tray/clsSysTray.h"
 #include "tray/frmAbout.h"
@@ -111,6 +115,7 @@ frmMain::frmMain(const QString& folder, QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
     m_http = new ickHTTP(this);
     m_http->setObjectName(QStringLiteral("ickHTTP1"));
+    buildDialling();
     connectHandlers();
 }
 
@@ -291,6 +296,43 @@ void frmMain::buildMenus()
     mnuRepair = item("mnuRepair", QStringLiteral("&Repair Database"));
 }
 
+void frmMain::buildDialling()
+{
+    m_netDial = new ickNetDial(this);
+    m_netDial->setObjectName(QStringLiteral("ickNetDial1"));
+    DialControl::Controls dial;
+    dial.window = this;
+    dial.chkDial = chkDial;
+    dial.schedule = {txtTime, txtTime2, txtAMPM, cmdApply};
+    dial.Frame1 = Frame1;
+    dial.statusPanel1 = statusPanel1;
+    dial.tmrModem = tmrModem;
+    dial.trayTip = [this](const QString& tip) {
+        if (m_sysTray)
+            m_sysTray->ChangeToolTip(tip);
+    };
+    dial.checkSites = [this]() { CheckSites(); };
+    dial.releaseControls = [this]() { LockControls(0); };
+    m_dialControl = std::make_unique<DialControl>(dial, m_data, *m_netDial);
+
+    ScheduleControl::Controls schedule;
+    schedule.window = this;
+    schedule.txtTime = txtTime;
+    schedule.txtTime2 = txtTime2;
+    schedule.txtAMPM = txtAMPM;
+    schedule.cmdApply = cmdApply;
+    schedule.chkDial = chkDial;
+    schedule.lockControls = [this](int lock) { LockControls(lock); };
+    schedule.checkSites = [this]() { CheckSites(); };
+    schedule.checking = [this]() { return m_checking; };
+    m_scheduleControl = std::make_unique<ScheduleControl>(schedule, m_data, *m_dialControl);
+}
+
+QString frmMain::ConnectionKind()
+{
+    return modDUN::ConnectionKind();
+}
+
 void frmMain::connectHandlers()
 {
     const auto handle = [this](auto handler) { return [this, handler]() { guarded(handler); }; };
@@ -299,6 +341,19 @@ void frmMain::connectHandlers()
     connect(cmdAbout, &QToolButton::clicked, this, &frmMain::cmdAbout_Click);
     connect(cmdPass, &QToolButton::clicked, this, handle([this]() { cmdPass_Click(); }));
     connect(chkGrid, &QCheckBox::toggled, this, handle([this]() { chkGrid_Click(); }));
+    connect(chkDial, &QCheckBox::toggled, this,
+            handle([this]() { m_dialControl->chkDial_Click(); }));
+    connect(cmdApply, &QToolButton::clicked, this,
+            handle([this]() { m_scheduleControl->cmdApply_Click(); }));
+    connect(tmrSchedule, &QTimer::timeout, this,
+            handle([this]() { m_scheduleControl->tmrSchedule_Timer(); }));
+    connect(tmrModem, &QTimer::timeout, this,
+            [this]() { m_netDial->setAction(ickNetDial::Poll); });
+    connect(m_netDial, &ickNetDial::DialStatus, m_dialControl.get(),
+            &DialControl::ickNetDial1_DialStatus);
+    connect(m_netDial, &ickNetDial::Connected, this, [this](qint32 handle) {
+        guarded([this, handle]() { m_dialControl->ickNetDial1_Connected(handle); });
+    });
     connect(ListView1, &SiteListView::itemCheck, this, [this](QTreeWidgetItem* item) {
         guarded([this, item]() { ListView1_ItemCheck(item); });
     });
@@ -494,13 +549,7 @@ void frmMain::populateSites()
 
 void frmMain::restorePreferences()
 {
-    const QString schedule = m_data.field(QStringLiteral("Schedule")).toString();
-    const qsizetype colon = schedule.indexOf(QLatin1Char(':'));
-    if (schedule != QLatin1String("Blank") && colon >= 0) {
-        txtTime->setText(schedule.left(colon).left(2));
-        txtTime2->setText(schedule.mid(colon + 1).left(2));
-        txtAMPM->setText(schedule.mid(colon + 4).left(2));
-    }
+    m_scheduleControl->restore(m_data.field(QStringLiteral("Schedule")).toString());
 
     if (m_data.field(QStringLiteral("Gridlines")).toString() != QLatin1String("False")) {
         if (chkGrid->isChecked())
@@ -512,23 +561,10 @@ void frmMain::restorePreferences()
         ListView1->setGridLines(false);
     }
 
-    const QString isp = m_data.field(QStringLiteral("ISPChecked")).toString();
-    const auto enableSchedule = [this](bool on) {
-        for (QWidget* w : {static_cast<QWidget*>(txtTime), static_cast<QWidget*>(txtTime2),
-                           static_cast<QWidget*>(txtAMPM), static_cast<QWidget*>(cmdApply)})
-            w->setEnabled(on);
-    };
-    if (isp == QLatin1String("LAN")) {
-        enableSchedule(true);
-        chkDial->setProperty("tag", QStringLiteral("False"));
-    } else if (isp == QLatin1String("no")) {
-        enableSchedule(false);
-    } else {
-        if (m_data.field(QStringLiteral("ISP")).toString() != QLatin1String("Blank"))
-            chkDial->setProperty("tag", QStringLiteral("False"));
-        chkDial->setChecked(true);
-    }
+    m_dialControl->restore(m_data.field(QStringLiteral("ISPChecked")).toString(),
+                           m_data.field(QStringLiteral("ISP")).toString());
 
+    m_data.selectTable(QStringLiteral("System"));
     if (m_data.field(QStringLiteral("Minimized")).toString() == QLatin1String("yes")) {
         mnuStartMinimized->setChecked(true);
         Tray_Icon();
@@ -771,7 +807,11 @@ void frmMain::mnuCheck_Click()
 
 void frmMain::cmdCheck_Click()
 {
-    CheckSites();
+    // "Check Now" dials when off line, whether or not automatic dialling is on.
+    if (ConnectionKind().isEmpty())
+        m_dialControl->DialAndCheck();
+    else
+        CheckSites();
 }
 
 void frmMain::mnuWebsite_Click()

@@ -2,6 +2,7 @@
 // recorded, its progress shown in its row.
 #include "app/frmMain.h"
 
+#include "app/DialControl.h"
 #include "app/ImageList.h"
 #include "app/NewSite.h"
 #include "app/SiteListView.h"
@@ -136,13 +137,9 @@ void frmMain::endOfRun()
     ProgressBar1->setValue(0);
     m_pageText.clear();
     LockControls(0);
-    guarded([this]() {
-        m_data.selectTable(QStringLiteral("System"));
-        // "yes" asks to hang up a dialled connection after the run; this build does not dial
-        // yet, so there is never a connection of its own to end.
-        m_data.field(QStringLiteral("Discon"));
-    });
-    statusPanel1->setText(QLatin1String(Idle));
+    QString hangUpFailure;
+    guarded([this, &hangUpFailure]() { hangUpFailure = m_dialControl->hangUpAfterRun(); });
+    statusPanel1->setText(hangUpFailure.isEmpty() ? QString::fromLatin1(Idle) : hangUpFailure);
     m_sysTray->ChangeToolTip(QLatin1String(IdleTip));
     guarded([this]() { CalcMonthTotal(); });
 }
