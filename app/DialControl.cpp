@@ -93,10 +93,11 @@ void DialControl::chkDial_Click()
         if (tag() != QLatin1String("False")) {
             chooseEntry();
             const auto answer = Dialogs::message(
-                m_c.window, QStringLiteral("Automatically disconnect after retrieving information?"),
-                QString(), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
-            store(QStringLiteral("Discon"), answer == QMessageBox::Yes ? QStringLiteral("yes")
-                                                                       : QStringLiteral("no"));
+                m_c.window,
+                QStringLiteral("Automatically disconnect after retrieving information?"), QString(),
+                QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
+            store(QStringLiteral("Discon"),
+                  answer == QMessageBox::Yes ? QStringLiteral("yes") : QStringLiteral("no"));
         }
         setTag(QString());
     } else {
@@ -182,9 +183,8 @@ void DialControl::deadlinePassed()
     m_c.Frame1->setEnabled(true);
     if (locked)
         m_c.releaseControls();
-    const QString text =
-        QStringLiteral("The dial-up connection did not come up within %1 seconds.")
-            .arg(timeoutSeconds());
+    const QString text = QStringLiteral("The dial-up connection did not come up within %1 seconds.")
+                             .arg(timeoutSeconds());
     m_c.statusPanel1->setText(text);
     if (m_c.trayTip)
         m_c.trayTip(text);

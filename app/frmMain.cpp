@@ -347,8 +347,7 @@ void frmMain::connectHandlers()
             handle([this]() { m_scheduleControl->cmdApply_Click(); }));
     connect(tmrSchedule, &QTimer::timeout, this,
             handle([this]() { m_scheduleControl->tmrSchedule_Timer(); }));
-    connect(tmrModem, &QTimer::timeout, this,
-            [this]() { m_netDial->setAction(ickNetDial::Poll); });
+    connect(tmrModem, &QTimer::timeout, this, [this]() { m_netDial->setAction(ickNetDial::Poll); });
     connect(m_netDial, &ickNetDial::DialStatus, m_dialControl.get(),
             &DialControl::ickNetDial1_DialStatus);
     connect(m_netDial, &ickNetDial::Connected, this, [this](qint32 handle) {

@@ -5,11 +5,11 @@
 #include "db/DataControl.h"
 #include "db/EngineError.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QScreen>
 #include <QVBoxLayout>
 
 frmPhoneBook::frmPhoneBook(DataControl& data, QWidget* parent)
@@ -29,8 +29,8 @@ frmPhoneBook::frmPhoneBook(DataControl& data, QWidget* parent)
     lstEntries->setObjectName(QStringLiteral("lstEntries"));
     lstEntries->setAccessibleName(QStringLiteral("Dial-up connections"));
     layout->addWidget(lstEntries);
-    lblNone = new QLabel(QStringLiteral("No dial-up connections are set up on this computer."),
-                         Frame1);
+    lblNone =
+        new QLabel(QStringLiteral("No dial-up connections are set up on this computer."), Frame1);
     lblNone->setObjectName(QStringLiteral("lblNone"));
     lblNone->setWordWrap(true);
     lblNone->hide();

@@ -31,12 +31,12 @@ bool isDialUpType(const QString& connectionType)
 
 bool isDialUp(const ProfileSettings& settings)
 {
-    const QString type = settings.value(QStringLiteral("connection"))
-                             .value(QStringLiteral("type"))
-                             .toString();
+    const QString type =
+        settings.value(QStringLiteral("connection")).value(QStringLiteral("type")).toString();
     if (type == QLatin1String("bluetooth"))
-        return settings.value(QStringLiteral("bluetooth")).value(QStringLiteral("type")).toString() ==
-               QLatin1String("dun");
+        return settings.value(QStringLiteral("bluetooth"))
+                   .value(QStringLiteral("type"))
+                   .toString() == QLatin1String("dun");
     return isDialUpType(type);
 }
 
@@ -68,12 +68,10 @@ bool isGone(const QDBusMessage& reply)
            name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown");
 }
 
-std::optional<QVariant> property(const QString& path, const QString& interface,
-                                 const QString& name)
+std::optional<QVariant> property(const QString& path, const QString& interface, const QString& name)
 {
-    const QDBusMessage reply =
-        call(path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-             {interface, name});
+    const QDBusMessage reply = call(path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                    QStringLiteral("Get"), {interface, name});
     if (!answered(reply) || reply.arguments().isEmpty())
         return std::nullopt;
     return reply.arguments().constFirst().value<QDBusVariant>().variant();

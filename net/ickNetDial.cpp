@@ -60,8 +60,9 @@ void ickNetDial::dial()
             break;
         }
     if (profile.isEmpty())
-        throw Failure(QStringLiteral("No dial-up connection named \"%1\" is set up on this computer.")
-                          .arg(NmBus::quoted(name)));
+        throw Failure(
+            QStringLiteral("No dial-up connection named \"%1\" is set up on this computer.")
+                .arg(NmBus::quoted(name)));
 
     const QDBusMessage reply =
         NmBus::call(QLatin1String(NmBus::ManagerPath), QLatin1String(NmBus::ManagerInterface),
@@ -108,10 +109,9 @@ void ickNetDial::poll()
 
 void ickNetDial::pollActive()
 {
-    const QDBusMessage reply =
-        NmBus::call(m_dialPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                    QStringLiteral("Get"),
-                    {QLatin1String(NmBus::ActiveInterface), QStringLiteral("State")});
+    const QDBusMessage reply = NmBus::call(
+        m_dialPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+        {QLatin1String(NmBus::ActiveInterface), QStringLiteral("State")});
     if (!NmBus::answered(reply)) {
         // A slow answer says nothing; a vanished connection is a failed dial.
         if (!NmBus::isGone(reply))
@@ -147,9 +147,8 @@ void ickNetDial::adoptActiveProfile()
         const auto props = NmBus::properties(path, QLatin1String(NmBus::ActiveInterface));
         if (!props)
             continue;
-        const QString profile = props->value(QStringLiteral("Connection"))
-                                    .value<QDBusObjectPath>()
-                                    .path();
+        const QString profile =
+            props->value(QStringLiteral("Connection")).value<QDBusObjectPath>().path();
         if (profile != m_dialProfile ||
             props->value(QStringLiteral("State")).toUInt() != NmBus::Activated)
             continue;
@@ -169,15 +168,14 @@ void ickNetDial::hangUp()
     const auto it = m_connections.constFind(handle);
     if (it == m_connections.constEnd())
         throw Failure(QStringLiteral("No dialled connection has the handle %1.").arg(handle));
-    const QDBusMessage reply =
-        NmBus::call(QLatin1String(NmBus::ManagerPath), QLatin1String(NmBus::ManagerInterface),
-                    QStringLiteral("DeactivateConnection"),
-                    {QVariant::fromValue(QDBusObjectPath(it.value()))});
+    const QDBusMessage reply = NmBus::call(
+        QLatin1String(NmBus::ManagerPath), QLatin1String(NmBus::ManagerInterface),
+        QStringLiteral("DeactivateConnection"), {QVariant::fromValue(QDBusObjectPath(it.value()))});
     // A connection that has ended already needs no hanging up.
     if (!NmBus::answered(reply) &&
         reply.errorName() != QLatin1String("org.freedesktop.NetworkManager.ConnectionNotActive"))
-        throw Failure(QStringLiteral("Hanging up failed: %1")
-                          .arg(NmBus::quoted(reply.errorMessage(), 120)));
+        throw Failure(
+            QStringLiteral("Hanging up failed: %1").arg(NmBus::quoted(reply.errorMessage(), 120)));
     m_connections.remove(handle);
     if (handle == m_dialHandle) {
         m_dialEntry.clear();

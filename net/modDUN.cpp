@@ -20,8 +20,8 @@ QString& routeFilePath()
 
 std::optional<int> flagsFromNetworkManager()
 {
-    const auto props =
-        NmBus::properties(QLatin1String(NmBus::ManagerPath), QLatin1String(NmBus::ManagerInterface));
+    const auto props = NmBus::properties(QLatin1String(NmBus::ManagerPath),
+                                         QLatin1String(NmBus::ManagerInterface));
     if (!props || !props->contains(QStringLiteral("State")))
         return std::nullopt;
     if (props->value(QStringLiteral("State")).toUInt() < NmBus::ConnectedSite)

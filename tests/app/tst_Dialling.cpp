@@ -129,8 +129,8 @@ void tst_Dialling::initTestCase()
     clsSysTray::setAvailableForTests(1);
     Dialogs::setStrict(true);
     m_web = std::make_unique<NginxServer>();
-    m_web->addPage(QStringLiteral("/s1"), statsPage(QStringLiteral("2001/04/30 00:00"),
-                                                    QStringLiteral("2048")));
+    m_web->addPage(QStringLiteral("/s1"),
+                   statsPage(QStringLiteral("2001/04/30 00:00"), QStringLiteral("2048")));
     TARVO_START_NGINX(*m_web);
 }
 
@@ -182,21 +182,21 @@ void tst_Dialling::dialBoxAtStartUpAndOnClick_data()
     const QString modem = QStringLiteral("gsm");
     QTest::newRow("LAN, stored LAN") << lan << "LAN"
                                      << "Blank" << false << true << "LAN" << false << "False";
-    QTest::newRow("LAN, stored yes: switched off") << lan << "yes"
-                                                   << "Blank" << false << true << "LAN" << false
-                                                   << "";
-    QTest::newRow("Wi-Fi, stored yes with entry") << "802-11-wireless"
-                                                  << "yes"
-                                                  << "Mobile" << false << true << "LAN" << false
-                                                  << "";
+    QTest::newRow("LAN, stored yes: switched off")
+        << lan << "yes"
+        << "Blank" << false << true << "LAN" << false << "";
+    QTest::newRow("Wi-Fi, stored yes with entry")
+        << "802-11-wireless"
+        << "yes"
+        << "Mobile" << false << true << "LAN" << false << "";
     QTest::newRow("modem, stored no") << modem << "no"
                                       << "Mobile" << false << false << "no" << false << "";
     QTest::newRow("modem, yes without entry: chooser at start-up")
         << modem << "yes"
         << "Blank" << true << true << "yes" << true << "";
-    QTest::newRow("modem, yes with entry: no chooser") << modem << "yes"
-                                                       << "DSL" << true << true << "yes" << false
-                                                       << "";
+    QTest::newRow("modem, yes with entry: no chooser")
+        << modem << "yes"
+        << "DSL" << true << true << "yes" << false << "";
     QTest::newRow("off line, yes with entry") << ""
                                               << "yes"
                                               << "DSL" << true << true << "yes" << false << "";

@@ -81,22 +81,52 @@ void tst_ScheduleBoxes::apply_data()
     QTest::addColumn<QString>("focus");
     const QString set = QLatin1String(ScheduleEntry::TimeSet);
     const QString refused = QLatin1String(ScheduleEntry::NonMilitary);
-    QTest::newRow("2:20 pm") << "2" << "20" << "pm" << set << "2:20 PM" << "2" << "20"
+    QTest::newRow("2:20 pm") << "2"
+                             << "20"
+                             << "pm" << set << "2:20 PM"
+                             << "2"
+                             << "20"
                              << "txtTime";
-    QTest::newRow("hour 01") << "01" << "05" << "AM" << set << "1:05 AM" << "1" << "05"
+    QTest::newRow("hour 01") << "01"
+                             << "05"
+                             << "AM" << set << "1:05 AM"
+                             << "1"
+                             << "05"
                              << "txtTime";
-    QTest::newRow("hour 03") << "03" << "20" << "AM" << refused << "Blank" << "" << "20"
+    QTest::newRow("hour 03") << "03"
+                             << "20"
+                             << "AM" << refused << "Blank"
+                             << ""
+                             << "20"
                              << "txtTime";
-    QTest::newRow("hour 13") << "13" << "20" << "AM" << refused << "Blank" << "" << "20"
+    QTest::newRow("hour 13") << "13"
+                             << "20"
+                             << "AM" << refused << "Blank"
+                             << ""
+                             << "20"
                              << "txtTime";
-    QTest::newRow("minutes 75") << "11" << "75" << "PM" << refused << "Blank" << "11" << ""
+    QTest::newRow("minutes 75") << "11"
+                                << "75"
+                                << "PM" << refused << "Blank"
+                                << "11"
+                                << ""
                                 << "txtTime2";
-    QTest::newRow("empty hour") << "" << "20" << "AM"
+    QTest::newRow("empty hour") << ""
+                                << "20"
+                                << "AM"
                                 << "Please enter the hour before you click Apply."
-                                << "Blank" << "" << "20" << "txtTime";
-    QTest::newRow("empty minutes") << "9" << "" << "AM"
+                                << "Blank"
+                                << ""
+                                << "20"
+                                << "txtTime";
+    QTest::newRow("empty minutes") << "9"
+                                   << ""
+                                   << "AM"
                                    << "Please enter the minutes before you click Apply."
-                                   << "Blank" << "9" << "" << "txtTime2";
+                                   << "Blank"
+                                   << "9"
+                                   << ""
+                                   << "txtTime2";
 }
 
 void tst_ScheduleBoxes::apply()
@@ -177,8 +207,8 @@ void tst_ScheduleBoxes::tickStartsTheRunAtTheStoredMinute()
     QCOMPARE(w.tmrSchedule->interval(), 50000);
     const auto runs = [&w]() {
         w.lblToday->setText(QStringLiteral("N/A"));
-        QVERIFY(QMetaObject::invokeMethod(w.tmrSchedule, "timeout"));
-        return w.lblToday->text() == QLatin1String("0 Bytes");
+        const bool ticked = QMetaObject::invokeMethod(w.tmrSchedule, "timeout");
+        return ticked && w.lblToday->text() == QLatin1String("0 Bytes");
     };
     // "Blank" whatever the boxes show.
     Clock::setNow(QDateTime(QDate(2001, 5, 1), QTime(2, 20, 5)));

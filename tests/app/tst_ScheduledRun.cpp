@@ -17,8 +17,9 @@ namespace {
 QByteArray pageFor(const QDate& today)
 {
     const QDate day = today.addDays(-1);
-    return QStringLiteral("<html><table><tr>\n<td>Period Covered</td>\n<td>%1 00:00 - %1 23:59</td>\n"
-                          "</tr><tr>\n<td>Bytes Transferred</td>\n<td>%2</td>\n</tr></table>\n")
+    return QStringLiteral(
+               "<html><table><tr>\n<td>Period Covered</td>\n<td>%1 00:00 - %1 23:59</td>\n"
+               "</tr><tr>\n<td>Bytes Transferred</td>\n<td>%2</td>\n</tr></table>\n")
         .arg(day.toString(QStringLiteral("yyyy/MM/dd")))
         .arg(day.dayOfYear())
         .toLatin1();
@@ -97,17 +98,23 @@ void tst_ScheduledRun::thirtyDays()
         Clock::advanceSeconds(w.tmrSchedule->interval() / 1000);
     }
 
-    for (const QString table : {QStringLiteral("Site1"), QStringLiteral("Site2")}) {
+    for (const QString& table : {QStringLiteral("Site1"), QStringLiteral("Site2")}) {
         QList<QDate> stored;
         QList<double> bytes;
+        // The first day goes into the site record itself.
         w.Data1().selectTable(table);
-        for (w.Data1().moveNext(); !w.Data1().eof(); w.Data1().moveNext()) {
-            stored << w.Data1().field(QStringLiteral("Date")).toDate();
+        for (; !w.Data1().eof(); w.Data1().moveNext()) {
+            const QVariant date = w.Data1().field(QStringLiteral("Date"));
+            if (!date.isValid())
+                continue;
+            stored << date.toDate();
             bytes << w.Data1().field(QStringLiteral("Bytes")).toDouble();
         }
         QList<QDate> expected;
         for (QDate d = first.addDays(-1); d < end.addDays(-1); d = d.addDays(1))
             expected << d;
+        for (const QDate& d : expected)
+            QVERIFY2(stored.count(d) == 1, qPrintable(table + QLatin1Char(' ') + d.toString()));
         QCOMPARE(stored, expected);
         for (int i = 0; i < stored.size(); ++i)
             QCOMPARE(bytes.at(i), double(stored.at(i).dayOfYear()));

@@ -141,39 +141,114 @@ void tst_Scheduler::apply_data()
     const int none = ScheduleEntry::ApplyResult::NoBox;
     const int hourBox = ScheduleEntry::ApplyResult::HourBox;
     const int minuteBox = ScheduleEntry::ApplyResult::MinuteBox;
-    QTest::newRow("2:20 am") << "2" << "20" << "am" << set << "2:20 AM" << "2" << none;
-    QTest::newRow("hour 3") << "3" << "20" << "PM" << set << "3:20 PM" << "3" << none;
-    QTest::newRow("hour 9") << "9" << "00" << "PM" << set << "9:00 PM" << "9" << none;
-    QTest::newRow("hour 0") << "0" << "20" << "AM" << set << "0:20 AM" << "0" << none;
-    QTest::newRow("hour 00") << "00" << "20" << "AM" << set << "0:20 AM" << "0" << none;
-    QTest::newRow("hour 01") << "01" << "20" << "AM" << set << "1:20 AM" << "1" << none;
-    QTest::newRow("hour 02") << "02" << "20" << "AM" << set << "2:20 AM" << "2" << none;
-    QTest::newRow("hour 10") << "10" << "20" << "AM" << set << "10:20 AM" << "10" << none;
-    QTest::newRow("hour 12") << "12" << "20" << "AM" << set << "12:20 AM" << "12" << none;
-    QTest::newRow("hour 03") << "03" << "20" << "AM" << refusal << "" << "" << hourBox;
-    QTest::newRow("hour 09") << "09" << "20" << "AM" << refusal << "" << "" << hourBox;
-    QTest::newRow("hour 13") << "13" << "20" << "AM" << refusal << "" << "" << hourBox;
-    QTest::newRow("hour 20") << "20" << "20" << "AM" << refusal << "" << "" << hourBox;
-    QTest::newRow("hour 99") << "99" << "20" << "AM" << refusal << "" << "" << hourBox;
-    QTest::newRow("minutes 00") << "2" << "00" << "AM" << set << "2:00 AM" << "2" << none;
-    QTest::newRow("minutes 59") << "2" << "59" << "AM" << set << "2:59 AM" << "2" << none;
-    QTest::newRow("minutes 5") << "2" << "5" << "AM" << set << "2:5 AM" << "2" << none;
-    QTest::newRow("minutes 60") << "2" << "60" << "AM" << refusal << "" << "2" << minuteBox;
-    QTest::newRow("minutes 6") << "2" << "6" << "AM" << refusal << "" << "2" << minuteBox;
-    QTest::newRow("leading 0 dropped before the minutes are refused")
-        << "01" << "75" << "AM" << refusal << "" << "1" << minuteBox;
-    QTest::newRow("half as typed") << "2" << "20" << "mA" << set << "2:20 MA" << "2" << none;
-    QTest::newRow("empty half") << "2" << "20" << "" << set << "2:20 " << "2" << none;
-    QTest::newRow("empty hour") << "" << "20" << "AM"
+    QTest::newRow("2:20 am") << "2"
+                             << "20"
+                             << "am" << set << "2:20 AM"
+                             << "2" << none;
+    QTest::newRow("hour 3") << "3"
+                            << "20"
+                            << "PM" << set << "3:20 PM"
+                            << "3" << none;
+    QTest::newRow("hour 9") << "9"
+                            << "00"
+                            << "PM" << set << "9:00 PM"
+                            << "9" << none;
+    QTest::newRow("hour 0") << "0"
+                            << "20"
+                            << "AM" << set << "0:20 AM"
+                            << "0" << none;
+    QTest::newRow("hour 00") << "00"
+                             << "20"
+                             << "AM" << set << "0:20 AM"
+                             << "0" << none;
+    QTest::newRow("hour 01") << "01"
+                             << "20"
+                             << "AM" << set << "1:20 AM"
+                             << "1" << none;
+    QTest::newRow("hour 02") << "02"
+                             << "20"
+                             << "AM" << set << "2:20 AM"
+                             << "2" << none;
+    QTest::newRow("hour 10") << "10"
+                             << "20"
+                             << "AM" << set << "10:20 AM"
+                             << "10" << none;
+    QTest::newRow("hour 12") << "12"
+                             << "20"
+                             << "AM" << set << "12:20 AM"
+                             << "12" << none;
+    QTest::newRow("hour 03") << "03"
+                             << "20"
+                             << "AM" << refusal << ""
+                             << "" << hourBox;
+    QTest::newRow("hour 09") << "09"
+                             << "20"
+                             << "AM" << refusal << ""
+                             << "" << hourBox;
+    QTest::newRow("hour 13") << "13"
+                             << "20"
+                             << "AM" << refusal << ""
+                             << "" << hourBox;
+    QTest::newRow("hour 20") << "20"
+                             << "20"
+                             << "AM" << refusal << ""
+                             << "" << hourBox;
+    QTest::newRow("hour 99") << "99"
+                             << "20"
+                             << "AM" << refusal << ""
+                             << "" << hourBox;
+    QTest::newRow("minutes 00") << "2"
+                                << "00"
+                                << "AM" << set << "2:00 AM"
+                                << "2" << none;
+    QTest::newRow("minutes 59") << "2"
+                                << "59"
+                                << "AM" << set << "2:59 AM"
+                                << "2" << none;
+    QTest::newRow("minutes 5") << "2"
+                               << "5"
+                               << "AM" << set << "2:5 AM"
+                               << "2" << none;
+    QTest::newRow("minutes 60") << "2"
+                                << "60"
+                                << "AM" << refusal << ""
+                                << "2" << minuteBox;
+    QTest::newRow("minutes 6") << "2"
+                               << "6"
+                               << "AM" << refusal << ""
+                               << "2" << minuteBox;
+    QTest::newRow("leading 0 dropped before the minutes are refused") << "01"
+                                                                      << "75"
+                                                                      << "AM" << refusal << ""
+                                                                      << "1" << minuteBox;
+    QTest::newRow("half as typed") << "2"
+                                   << "20"
+                                   << "mA" << set << "2:20 MA"
+                                   << "2" << none;
+    QTest::newRow("empty half") << "2"
+                                << "20"
+                                << "" << set << "2:20 "
+                                << "2" << none;
+    QTest::newRow("empty hour") << ""
+                                << "20"
+                                << "AM"
                                 << "Please enter the hour before you click Apply."
-                                << "" << "" << hourBox;
-    QTest::newRow("empty minutes") << "2" << "" << "AM"
+                                << ""
+                                << "" << hourBox;
+    QTest::newRow("empty minutes") << "2"
+                                   << ""
+                                   << "AM"
                                    << "Please enter the minutes before you click Apply."
-                                   << "" << "2" << minuteBox;
-    QTest::newRow("pasted letters in the hour") << "a" << "20" << "AM" << refusal << "" << ""
-                                                << hourBox;
-    QTest::newRow("pasted letters in the minutes") << "2" << "x1" << "AM" << refusal << "" << "2"
-                                                   << minuteBox;
+                                   << ""
+                                   << "2" << minuteBox;
+    QTest::newRow("pasted letters in the hour") << "a"
+                                                << "20"
+                                                << "AM" << refusal << ""
+                                                << "" << hourBox;
+    QTest::newRow("pasted letters in the minutes") << "2"
+                                                   << "x1"
+                                                   << "AM" << refusal << ""
+                                                   << "2" << minuteBox;
 }
 
 void tst_Scheduler::apply()
@@ -211,10 +286,18 @@ void tst_Scheduler::fromSchedule_data()
     QTest::addColumn<QString>("hour");
     QTest::addColumn<QString>("minutes");
     QTest::addColumn<QString>("half");
-    QTest::newRow("12:05 PM") << "12:05 PM" << true << "12" << "05" << "PM";
-    QTest::newRow("2:20 AM") << "2:20 AM" << true << "2" << "20" << "AM";
-    QTest::newRow("one-digit minutes read oddly") << "2:5 AM" << true << "2" << "5 " << "M";
-    QTest::newRow("Blank") << "Blank" << false << "" << "" << "";
+    QTest::newRow("12:05 PM") << "12:05 PM" << true << "12"
+                              << "05"
+                              << "PM";
+    QTest::newRow("2:20 AM") << "2:20 AM" << true << "2"
+                             << "20"
+                             << "AM";
+    QTest::newRow("one-digit minutes read oddly") << "2:5 AM" << true << "2"
+                                                  << "5 "
+                                                  << "M";
+    QTest::newRow("Blank") << "Blank" << false << ""
+                           << ""
+                           << "";
 }
 
 void tst_Scheduler::fromSchedule()

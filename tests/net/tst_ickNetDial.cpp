@@ -165,7 +165,8 @@ void tst_ickNetDial::failingActivation()
     QCOMPARE(pollUntilConnected(dial, 1500), 0);
     const QStringList texts = statusTexts(status);
     QCOMPARE(texts.size(), 2);
-    QVERIFY2(texts.at(1).startsWith(QStringLiteral("Mobile: Dial failed")), qPrintable(texts.at(1)));
+    QVERIFY2(texts.at(1).startsWith(QStringLiteral("Mobile: Dial failed")),
+             qPrintable(texts.at(1)));
 
     // The entry brought up by other means still ends the wait.
     m_nm->setActivation(QStringLiteral("succeed"), 0);

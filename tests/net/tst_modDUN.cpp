@@ -35,7 +35,8 @@ void tst_modDUN::managerDecides_data()
 {
     QTest::addColumn<QString>("primaryType");
     QTest::addColumn<QString>("kind");
-    QTest::newRow("off line") << "" << "";
+    QTest::newRow("off line") << ""
+                              << "";
     QTest::newRow("ethernet") << "802-3-ethernet"
                               << "LAN";
     QTest::newRow("Wi-Fi") << "802-11-wireless"
@@ -67,7 +68,8 @@ void tst_modDUN::routingTableWithoutManager_data()
 {
     QTest::addColumn<QString>("interface");
     QTest::addColumn<QString>("kind");
-    QTest::newRow("no default route") << "" << "";
+    QTest::newRow("no default route") << ""
+                                      << "";
     QTest::newRow("ethernet") << "eth0"
                               << "LAN";
     QTest::newRow("Wi-Fi") << "wlp2s0"

@@ -52,9 +52,9 @@ bool NetworkManagerMock::start()
     const QString source = qEnvironmentVariable("TARVO_SOURCE_DIR");
     const QString tmpl = QDir(source).filePath(QStringLiteral("tests/net/networkmanager_mock.py"));
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral("/usr/bin/python3"),
-                    {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
-                     tmpl});
+    m_process.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"), tmpl});
     if (!m_process.waitForStarted(5000)) {
         m_error = QStringLiteral("python3 does not start: ") + m_process.errorString();
         return false;
@@ -94,9 +94,9 @@ void NetworkManagerMock::stop()
 
 QVariant NetworkManagerMock::mockCall(const QString& method, const QVariantList& args, bool wait)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        QLatin1String(NmBus::Service), QLatin1String(MockPath), QLatin1String(MockInterface),
-        method);
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(QLatin1String(NmBus::Service), QLatin1String(MockPath),
+                                       QLatin1String(MockInterface), method);
     message.setArguments(args);
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!wait) {
@@ -105,9 +105,9 @@ QVariant NetworkManagerMock::mockCall(const QString& method, const QVariantList&
     }
     const QDBusMessage reply = bus.call(message, QDBus::Block, 10000);
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        QTest::qFail(qPrintable(QStringLiteral("mock call %1 failed: %2")
-                                    .arg(method, reply.errorMessage())),
-                     __FILE__, __LINE__);
+        QTest::qFail(
+            qPrintable(QStringLiteral("mock call %1 failed: %2").arg(method, reply.errorMessage())),
+            __FILE__, __LINE__);
         return {};
     }
     return reply.arguments().value(0);

@@ -50,5 +50,4 @@ private:
 
 // Fails the test when the mock cannot run: ./test.sh installs python3-dbusmock and runs the
 // test under dbus-run-session.
-#define TARVO_START_NM_MOCK(mock)                                                                  \
-    QVERIFY2((mock).start(), qPrintable((mock).errorString()))
+#define TARVO_START_NM_MOCK(mock) QVERIFY2((mock).start(), qPrintable((mock).errorString()))

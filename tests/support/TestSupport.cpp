@@ -3,8 +3,8 @@
 #include "NetworkManagerMock.h"
 
 #include "db/AppSettings.h"
-#include "net/modDUN.h"
 #include "db/SiteDatabase.h"
+#include "net/modDUN.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,8 +37,8 @@ void SettingsSandbox::setDefaultRoute(const QString& interface) const
     QByteArray table = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\t"
                        "Window\tIRTT\n";
     if (!interface.isEmpty())
-        table += interface.toLatin1() +
-                 "\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
+        table +=
+            interface.toLatin1() + "\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
     table += "lo\t0000007F\t00000000\t0001\t0\t0\t0\t000000FF\t0\t0\t0\n";
     f.write(table);
 }
