@@ -1,12 +1,12 @@
 #include "app/DialControl.h"
 
-#include "app/Dialogs.h"
-#include "app/Failure.h"
 #include "app/frmPhoneBook.h"
+#include "base/Failure.h"
 #include "db/AppSettings.h"
 #include "db/DataControl.h"
 #include "net/ickNetDial.h"
 #include "net/modDUN.h"
+#include "ui/Dialogs.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -30,7 +30,7 @@ int DialControl::timeoutSeconds()
 {
     bool ok = false;
     const int seconds =
-        AppSettings::value(QStringLiteral("Dial Timeout Seconds"), DefaultTimeoutSeconds)
+        AppSettings::value(QLatin1String(SettingsKeys::DialTimeoutSeconds), DefaultTimeoutSeconds)
             .toInt(&ok);
     return ok && seconds > 0 ? qMin(seconds, MaxTimeoutSeconds) : DefaultTimeoutSeconds;
 }

@@ -1,8 +1,8 @@
 #include "app/ScheduleControl.h"
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "app/DialControl.h"
-#include "app/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "db/DataControl.h"
 #include "net/modDUN.h"
 

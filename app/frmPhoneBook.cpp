@@ -1,7 +1,7 @@
 #include "app/frmPhoneBook.h"
 
-#include "app/Dialogs.h"
-#include "app/Twips.h"
+#include "ui/Dialogs.h"
+#include "ui/Twips.h"
 #include "db/DataControl.h"
 #include "db/EngineError.h"
 

@@ -9,28 +9,29 @@ namespace {
 QString registryKey()
 {
     return QStringLiteral("software\\%1\\%2")
-        .arg(QLatin1String(Organisation), QLatin1String(Application));
+        .arg(QLatin1String(SettingsKeys::Organisation), QLatin1String(SettingsKeys::Application));
 }
 } // namespace
 
 QString installType()
 {
     return ModRegistry::RegistryGetKeyValue(ModRegistry::HKEY_LOCAL_MACHINE, registryKey(),
-                                            QLatin1String(InstallationTypeKey))
+                                            QLatin1String(SettingsKeys::InstallationType))
         .toString();
 }
 
 QVariant value(const QString& key, const QVariant& defaultValue)
 {
     const QSettings settings(QSettings::NativeFormat, QSettings::SystemScope,
-                             QLatin1String(Organisation), QLatin1String(Application));
+                             QLatin1String(SettingsKeys::Organisation),
+                             QLatin1String(SettingsKeys::Application));
     return settings.value(key, defaultValue);
 }
 
 QString databasePassword()
 {
     const QString pwd =
-        value(QLatin1String(DatabasePasswordKey), QLatin1String(DefaultDatabasePassword))
+        value(QLatin1String(SettingsKeys::DatabasePassword), QLatin1String(DefaultDatabasePassword))
             .toString();
     return pwd.isEmpty() ? QString::fromLatin1(DefaultDatabasePassword) : pwd;
 }
@@ -42,8 +43,9 @@ QString connectString()
 
 bool setSystemValue(const QString& key, const QVariant& v, QString* fileName)
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::SystemScope, QLatin1String(Organisation),
-                       QLatin1String(Application));
+    QSettings settings(QSettings::NativeFormat, QSettings::SystemScope,
+                       QLatin1String(SettingsKeys::Organisation),
+                       QLatin1String(SettingsKeys::Application));
     if (fileName)
         *fileName = settings.fileName();
     settings.setValue(key, v);

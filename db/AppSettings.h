@@ -1,15 +1,13 @@
 #pragma once
 
+#include "base/SettingsKeys.h"
+
 #include <QString>
 #include <QVariant>
 
 // The values kept in the system-scope settings file beside "Installation Type".
 namespace AppSettings {
 
-inline const char* Organisation = "Tarvo";
-inline const char* Application = "Tarvo Cobalt Monitor";
-inline const char* InstallationTypeKey = "Installation Type";
-inline const char* DatabasePasswordKey = "Database Password";
 inline const char* DefaultDatabasePassword = "qmPlurex";
 
 // "Admin", "User", or empty when the value is missing.

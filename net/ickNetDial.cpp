@@ -1,6 +1,6 @@
 #include "net/ickNetDial.h"
 
-#include "app/Failure.h"
+#include "base/Failure.h"
 #include "net/NmBus.h"
 
 #include <QDBusObjectPath>

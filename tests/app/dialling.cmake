@@ -5,3 +5,5 @@ tarvo_add_test(tst_ScheduleBoxes SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_ScheduleB
 tarvo_add_test(tst_ScheduledRun SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_ScheduledRun.cpp
     TIMEOUT 300 LABELS app)
 set_property(TEST tst_ScheduledRun APPEND PROPERTY ENVIRONMENT "TZ=America/New_York")
+tarvo_add_test(tst_DialEndToEnd SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_DialEndToEnd.cpp XVFB DBUS
+    TIMEOUT 180 LABELS app)

@@ -2,9 +2,9 @@
 #include "NginxServer.h"
 #include "TestSupport.h"
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "app/DialControl.h"
-#include "app/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "app/SiteListView.h"
 #include "app/frmMain.h"
 #include "app/frmPhoneBook.h"

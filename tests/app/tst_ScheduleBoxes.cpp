@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "app/Clock.h"
-#include "app/Dialogs.h"
+#include "base/Clock.h"
+#include "ui/Dialogs.h"
 #include "app/frmMain.h"
 #include "collect/Scheduler.h"
 #include "tray/clsSysTray.h"

@@ -1,8 +1,8 @@
 #include "NginxServer.h"
 #include "TestSupport.h"
 
-#include "app/Clock.h"
-#include "app/Dialogs.h"
+#include "base/Clock.h"
+#include "ui/Dialogs.h"
 #include "app/frmMain.h"
 #include "tray/clsSysTray.h"
 

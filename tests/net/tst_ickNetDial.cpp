@@ -1,7 +1,7 @@
 #include "NetworkManagerMock.h"
 #include "TestSupport.h"
 
-#include "app/Failure.h"
+#include "base/Failure.h"
 #include "net/ickNetDial.h"
 #include "net/modDUN.h"
 

@@ -3,7 +3,6 @@
 #include "app/frmMain.h"
 
 #include "app/DialControl.h"
-#include "app/ImageList.h"
 #include "app/NewSite.h"
 #include "app/SiteListView.h"
 #include "collect/DayRecord.h"
@@ -12,6 +11,7 @@
 #include "collect/StatsPage.h"
 #include "net/ickHTTP.h"
 #include "tray/clsSysTray.h"
+#include "ui/ImageList.h"
 
 #include <QApplication>
 #include <QCheckBox>
