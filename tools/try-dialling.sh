@@ -14,7 +14,8 @@ if [ -z "${TARVO_DIAL_BUS:-}" ]; then
     TARVO_DIAL_BUS=1 exec dbus-run-session -- "$0" "$@"
 fi
 export DBUS_SYSTEM_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS"
-/usr/bin/python3 -m dbusmock --template "$TARVO_ROOT/tests/net/networkmanager_mock.py" &
+# The mock reports every call it answers; only its errors are shown.
+/usr/bin/python3 -m dbusmock --template "$TARVO_ROOT/tests/net/networkmanager_mock.py" >/dev/null &
 mock=$!
 trap 'kill "$mock" 2>/dev/null' EXIT
 for _ in $(seq 50); do
