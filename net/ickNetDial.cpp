@@ -121,6 +121,8 @@ void ickNetDial::pollActive()
         report(QStringLiteral("Dial failed: the connection did not come up"));
         return;
     }
+    if (reply.arguments().isEmpty())
+        return;
     const uint state = reply.arguments().constFirst().value<QDBusVariant>().variant().toUInt();
     if (state == NmBus::Activated) {
         report(QLatin1String(ConnectedText));
