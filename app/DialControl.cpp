@@ -59,20 +59,24 @@ void DialControl::setTag(const QString& tag)
     m_c.chkDial->setProperty("tag", tag);
 }
 
-void DialControl::restore(const QString& ispChecked, const QString& isp)
+void DialControl::restore(StoredPreferences::Connection connection, bool entryChosen)
 {
-    if (ispChecked == QLatin1String("LAN")) {
+    switch (connection) {
+    case StoredPreferences::Connection::Lan:
         enableSchedule(true);
         setTag(QStringLiteral("False"));
-    } else if (ispChecked == QLatin1String("no")) {
+        break;
+    case StoredPreferences::Connection::None:
         enableSchedule(false);
-    } else {
-        if (isp != QLatin1String("Blank"))
+        break;
+    case StoredPreferences::Connection::Dial:
+        if (entryChosen)
             setTag(QStringLiteral("False"));
         if (m_c.chkDial->isChecked())
             chkDial_Click();
         else
             m_c.chkDial->setChecked(true);
+        break;
     }
 }
 
@@ -190,18 +194,15 @@ void DialControl::deadlinePassed()
         m_c.trayTip(text);
 }
 
-QString DialControl::hangUpAfterRun()
+QString DialControl::hangUp()
 {
-    m_data.selectTable(QStringLiteral("System"));
-    if (m_data.field(QStringLiteral("Discon")).toString() != QLatin1String("yes"))
-        return QString();
     m_dial.setHandle(m_handle);
+    // The handle is spent either way: a connection that could not be ended is not retried.
+    m_handle = 0;
     try {
         m_dial.setAction(ickNetDial::HangUp);
     } catch (const Failure& e) {
-        m_handle = 0;
         return e.description();
     }
-    m_handle = 0;
     return QString();
 }

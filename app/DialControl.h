@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/StoredPreferences.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -41,15 +43,16 @@ public:
 
     // The box's click handler; runs whenever the box changes, also from the program.
     void chkDial_Click();
-    // Start-up: the box and the schedule controls from ISPChecked and ISP.
-    void restore(const QString& ispChecked, const QString& isp);
+    // Start-up: the box and the schedule controls from the stored preference; entryChosen
+    // when ISP names an entry.
+    void restore(StoredPreferences::Connection connection, bool entryChosen);
     // Dials the stored entry (or the one the user chooses when none is stored) and starts the
     // run once the connection is up. lockedByScheduler: the scheduler locked the window's
     // controls, which are released again when no run comes of it.
     void DialAndCheck(bool lockedByScheduler = false);
-    // The end of a run: hangs up the dialled connection when Discon is "yes". The reason when
-    // hanging up failed, else the empty text.
-    QString hangUpAfterRun();
+    // The end of a run that was asked to hang up: ends the dialled connection, if any. The
+    // reason when hanging up failed, else the empty text.
+    QString hangUp();
 
     bool isWaiting() const { return m_waiting; }
     qint32 DialHandle() const { return m_handle; }

@@ -1,10 +1,10 @@
 #include "app/ScheduleControl.h"
 
-#include "base/Clock.h"
 #include "app/DialControl.h"
-#include "ui/Dialogs.h"
+#include "base/Clock.h"
 #include "db/DataControl.h"
 #include "net/modDUN.h"
+#include "ui/Dialogs.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -18,16 +18,6 @@ ScheduleControl::ScheduleControl(const Controls& controls, DataControl& data, Di
 {
     for (QLineEdit* box : {m_c.txtTime, m_c.txtTime2, m_c.txtAMPM})
         box->installEventFilter(this);
-}
-
-void ScheduleControl::restore(const QString& schedule)
-{
-    ScheduleEntry::Boxes boxes;
-    if (!ScheduleEntry::fromSchedule(schedule, boxes))
-        return;
-    m_c.txtTime->setText(boxes.hour);
-    m_c.txtTime2->setText(boxes.minutes);
-    m_c.txtAMPM->setText(boxes.half);
 }
 
 bool ScheduleControl::eventFilter(QObject* watched, QEvent* event)

@@ -37,8 +37,6 @@ public:
     ScheduleControl(const Controls& controls, DataControl& data, DialControl& dial,
                     QObject* parent = nullptr);
 
-    // Start-up: the boxes from the stored schedule; "Blank" leaves them as they are.
-    void restore(const QString& schedule);
     void cmdApply_Click();
     void tmrSchedule_Timer();
 

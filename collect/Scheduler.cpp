@@ -108,15 +108,4 @@ ApplyResult apply(const QString& hour, const QString& minutes, const QString& ha
     return r;
 }
 
-bool fromSchedule(const QString& schedule, Boxes& boxes)
-{
-    const qsizetype colon = schedule.indexOf(QLatin1Char(':'));
-    if (schedule == QLatin1String("Blank") || colon < 0)
-        return false;
-    boxes.hour = schedule.left(colon).left(2);
-    boxes.minutes = schedule.mid(colon + 1).left(2);
-    boxes.half = schedule.mid(colon + 4).left(2);
-    return true;
-}
-
 } // namespace ScheduleEntry

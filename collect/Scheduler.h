@@ -53,16 +53,6 @@ struct ApplyResult
 
 ApplyResult apply(const QString& hour, const QString& minutes, const QString& half);
 
-// The boxes' texts from a stored schedule, as start-up reads it back; false for "Blank" or a
-// schedule without ":".
-struct Boxes
-{
-    QString hour;
-    QString minutes;
-    QString half;
-};
-bool fromSchedule(const QString& schedule, Boxes& boxes);
-
 inline const char* NonMilitary = "NON-Military (24 hour) format. Please  Re-enter ...";
 inline const char* TimeSet = "Time has been set.";
 

@@ -19,8 +19,6 @@ private slots:
     void apply_data();
     void apply();
     void keys();
-    void fromSchedule_data();
-    void fromSchedule();
 };
 
 namespace {
@@ -277,41 +275,6 @@ void tst_Scheduler::keys()
         QVERIFY(!ScheduleEntry::acceptsTimeKey(c));
     for (const QChar c : QStringLiteral("1bxn \x16"))
         QVERIFY(!ScheduleEntry::acceptsHalfKey(c));
-}
-
-void tst_Scheduler::fromSchedule_data()
-{
-    QTest::addColumn<QString>("schedule");
-    QTest::addColumn<bool>("read");
-    QTest::addColumn<QString>("hour");
-    QTest::addColumn<QString>("minutes");
-    QTest::addColumn<QString>("half");
-    QTest::newRow("12:05 PM") << "12:05 PM" << true << "12"
-                              << "05"
-                              << "PM";
-    QTest::newRow("2:20 AM") << "2:20 AM" << true << "2"
-                             << "20"
-                             << "AM";
-    QTest::newRow("one-digit minutes read oddly") << "2:5 AM" << true << "2"
-                                                  << "5 "
-                                                  << "M";
-    QTest::newRow("Blank") << "Blank" << false << ""
-                           << ""
-                           << "";
-}
-
-void tst_Scheduler::fromSchedule()
-{
-    QFETCH(QString, schedule);
-    QFETCH(bool, read);
-    QFETCH(QString, hour);
-    QFETCH(QString, minutes);
-    QFETCH(QString, half);
-    ScheduleEntry::Boxes boxes;
-    QCOMPARE(ScheduleEntry::fromSchedule(schedule, boxes), read);
-    QCOMPARE(boxes.hour, hour);
-    QCOMPARE(boxes.minutes, minutes);
-    QCOMPARE(boxes.half, half);
 }
 
 QTEST_GUILESS_MAIN(tst_Scheduler)
