@@ -16,6 +16,7 @@
 #include "collect/frmPass.h"
 #include "db/AppSettings.h"
 #include "db/SiteDatabase.h"
+#include "history/HistoryCommands.h"
 #include "net/ickHTTP.h"
 #include "net/ickNetDial.h"
 #include "net/modDUN.h"
@@ -365,6 +366,14 @@ void frmMain::connectHandlers()
             [this](Qt::MouseButton button, Qt::KeyboardModifiers, float x, float y) {
                 ListView1_MouseUp(button, x, y);
             });
+
+    auto* history = new HistoryCommands(
+        m_db,
+        [this]() {
+            return SiteSelection{ListView1->rowCount(), ListView1->checkedTags()};
+        },
+        this);
+    history->attach(cmdCalendar, cmdGraph);
 
     // The tray menu's commands run once the menu has finished with the click that chose
     // them: they remove the icon and may start a whole check run.
