@@ -634,29 +634,18 @@ void frmMain::cmdAbout_Click()
     about.exec();
 }
 
-QStringList frmMain::checkedTables() const
-{
-    QStringList tables;
-    for (int i = 1; i <= ListView1->rowCount(); ++i) {
-        QTreeWidgetItem* row = ListView1->row(i);
-        if (SiteListView::isChecked(row))
-            tables << SiteListView::tag(row);
-    }
-    return tables;
-}
-
 void frmMain::CalcMonthTotal()
 {
     lblTotal->setText(QStringLiteral("----"));
     modTarvo::Pause(0);
-    lblTotal->setText(SetBytes(Totals::month(m_db, checkedTables(), Clock::today())));
+    lblTotal->setText(SetBytes(Totals::month(m_db, ListView1->checkedTags(), Clock::today())));
 }
 
 void frmMain::CalcYesterdayTotal()
 {
     lblToday->setText(QStringLiteral("----"));
     modTarvo::Pause(0);
-    lblToday->setText(SetBytes(Totals::yesterday(m_db, checkedTables(), Clock::today())));
+    lblToday->setText(SetBytes(Totals::yesterday(m_db, ListView1->checkedTags(), Clock::today())));
 }
 
 void frmMain::ListView1_ItemCheck(QTreeWidgetItem* item)

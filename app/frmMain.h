@@ -156,7 +156,6 @@ private:
     void populateSites();
     void restorePreferences();
     void promptForAdminLogin();
-    QStringList checkedTables() const;
     void setSitesLabel(int count);
 
     void ListView1_ItemCheck(QTreeWidgetItem* item);
