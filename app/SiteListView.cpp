@@ -2,7 +2,9 @@
 
 #include "ui/ImageList.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -25,6 +27,10 @@ SiteListView::SiteListView(QWidget* parent) : QTreeWidget(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     header()->setSectionsMovable(false);
     connect(this, &QTreeWidget::itemChanged, this, &SiteListView::onItemChanged);
+    connect(model(), &QAbstractItemModel::rowsInserted, this, &SiteListView::updateEmptyHint);
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, &SiteListView::updateEmptyHint);
+    connect(model(), &QAbstractItemModel::modelReset, this, &SiteListView::updateEmptyHint);
+    updateEmptyHint();
     connect(this, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { emit itemClick(item); });
     // Keyboard users select a row with the arrows; that counts as a click on it. A row that
@@ -33,6 +39,67 @@ SiteListView::SiteListView(QWidget* parent) : QTreeWidget(parent)
         if (item && item->isSelected() && !m_mouseDown)
             emit itemClick(item);
     });
+}
+
+QString SiteListView::emptyHint()
+{
+    return QStringLiteral("No sites yet. Right-click here (or press the menu key) to add a site.");
+}
+
+void SiteListView::updateEmptyHint()
+{
+    setAccessibleDescription(topLevelItemCount() == 0 ? emptyHint() : QString());
+    viewport()->update();
+}
+
+void SiteListView::paintEvent(QPaintEvent* event)
+{
+    QTreeWidget::paintEvent(event);
+    if (topLevelItemCount() != 0)
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(viewport()->rect().adjusted(12, 12, -12, -12),
+                     Qt::AlignCenter | Qt::TextWordWrap, emptyHint());
+}
+
+void SiteListView::keyPressEvent(QKeyEvent* event)
+{
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (menuKey || shiftF10) {
+        event->accept();
+        requestMenuFromKeyboard();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void SiteListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // A click's menu opens on the mouse button's release; only the keyboard's comes here.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        event->accept();
+        requestMenuFromKeyboard();
+        return;
+    }
+    event->ignore();
+}
+
+void SiteListView::requestMenuFromKeyboard()
+{
+    QTreeWidgetItem* item = currentItem();
+    if (!item) {
+        emit menuKey(QPoint(0, 0));
+        return;
+    }
+    if (!item->isSelected()) {
+        item->setSelected(true);
+        emit itemClick(item);
+    }
+    scrollToItem(item);
+    const QRect row = visualItemRect(item);
+    emit menuKey(QPoint(row.left() + row.height(), row.bottom()));
 }
 
 QTreeWidgetItem* SiteListView::selectedRow() const

@@ -42,8 +42,8 @@ enum class Situation
 Maintenance::RepairReport run(Operation op, const QString& folder)
 {
     if (op == Operation::Repair)
-        return Maintenance::repair(folder);
-    Maintenance::compact(folder);
+        return Maintenance::repair(QDir(folder).filePath(QStringLiteral("Tarvo.mdb")));
+    Maintenance::compact(QDir(folder).filePath(QStringLiteral("Tarvo.mdb")));
     return {};
 }
 
