@@ -2,7 +2,6 @@
 
 #include "ui/ImageList.h"
 
-#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -65,6 +64,8 @@ void SiteListView::paintEvent(QPaintEvent* event)
 
 void SiteListView::keyPressEvent(QKeyEvent* event)
 {
+    // The key itself, not the context-menu event some platforms also send for it (at the
+    // pointer, and not for Shift+F10): one request, always at the current row.
     const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
     const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
     if (menuKey || shiftF10) {
@@ -73,17 +74,6 @@ void SiteListView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTreeWidget::keyPressEvent(event);
-}
-
-void SiteListView::contextMenuEvent(QContextMenuEvent* event)
-{
-    // A click's menu opens on the mouse button's release; only the keyboard's comes here.
-    if (event->reason() == QContextMenuEvent::Keyboard) {
-        event->accept();
-        requestMenuFromKeyboard();
-        return;
-    }
-    event->ignore();
 }
 
 void SiteListView::requestMenuFromKeyboard()

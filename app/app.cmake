@@ -10,3 +10,5 @@ target_sources(tarvoui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/DatabaseSetup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frmMain.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TarvoApplication.cpp)
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/HelpFiles.cpp DIRECTORY ${CMAKE_SOURCE_DIR}
+    PROPERTIES COMPILE_DEFINITIONS TARVO_DOC_FROM_BIN="${TARVO_DOC_FROM_BIN}")

@@ -200,8 +200,12 @@ void tst_DatabaseSetup::place()
         QVERIFY(asked.last().contains(dataFile));
         QVERIFY(!QFileInfo::exists(dataFile));
     }
-    if (words.contains("xdg-file"))
+    if (words.contains("xdg-file")) {
+        QVERIFY2(asked.last().contains(xdg), qPrintable(asked.last()));
         QCOMPARE(contents(xdg), QByteArray("a file where the data folder should be"));
+    }
+    if (words.contains("setting-dir"))
+        QVERIFY(asked.last().contains(elsewhere));
 
     if (made) {
         QCOMPARE(modeOf(result), mode_t(0600));
