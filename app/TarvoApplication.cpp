@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/DatabaseSetup.h"
+#include "app/ExportCommand.h"
 #include "app/MaintenanceCommands.h"
 #include "app/frmMain.h"
 #include "db/DatabaseLocation.h"
@@ -13,10 +14,14 @@
 
 CommandLine::Program tarvoProgram()
 {
-    return {QStringLiteral("tarvo"), QStringLiteral("[/COMPACT | /REPAIR]"),
+    return {QStringLiteral("tarvo"),
+            QStringLiteral("[/COMPACT | /REPAIR]\n  or:  tarvo --export FILE [OPTION]..."),
             QStringLiteral("Watches the data transfer of websites on Tarvo server appliances."),
             QStringLiteral("  /COMPACT      compact the site database, then end\n"
-                           "  /REPAIR       repair the site database, then end\n"),
+                           "  /REPAIR       repair the site database, then end\n"
+                           "  --export FILE [--from DAY] [--to DAY] [--format csv|json]\n"
+                           "                [--sites all|checked] [--per day|month]\n"
+                           "                write the stored days into FILE, without a window\n"),
             QStringLiteral("Any other command line starts the program normally. The site database "
                            "is the file named by\nthe setting \"Database Path\", else a Tarvo.mdb "
                            "beside the program, else Tarvo.mdb\nin the user's data folder "
@@ -31,6 +36,24 @@ int runTarvo(int argc, char** argv)
                                                               tarvoProgram(), out))
         return *status;
 
+    // Commands for scripts run without a display and without the window.
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        if (ExportCommand::wanted(arguments)) {
+            QCoreApplication app(argc, argv);
+            QCoreApplication::setApplicationName(QStringLiteral("Tarvo Cobalt Monitor"));
+            QCoreApplication::setOrganizationName(QStringLiteral("Tarvo"));
+            const DatabaseLocation location =
+                DatabaseLocation::find(QCoreApplication::applicationDirPath());
+            if (!location.problem().isEmpty()) {
+                QTextStream(stderr) << "tarvo: " << location.problem() << "\n";
+                return 1;
+            }
+            return ExportCommand::run(QCoreApplication::arguments(), location.path());
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvo Cobalt Monitor"));
     QApplication::setOrganizationName(QStringLiteral("Tarvo"));

@@ -23,6 +23,7 @@ private slots:
     void numbering_data();
     void numbering();
     void countIgnoresStrayTables();
+    void siteNumbersAscend();
     void siteTableFields();
     void setupCommand();
     void sqlcipherShell();
@@ -112,6 +113,15 @@ void tst_SiteDatabase::countIgnoresStrayTables()
     QCOMPARE(SiteDatabase::siteCount(t.db()), 1);
     QCOMPARE(SiteDatabase::siteNumbers(t.db()), QList<int>{2});
     QCOMPARE(SiteDatabase::firstFreeSiteNumber(t.db()), 1);
+}
+
+void tst_SiteDatabase::siteNumbersAscend()
+{
+    TempDb t;
+    // Made out of order, and with numbers whose texts would sort otherwise.
+    for (int n : {10, 2, 33, 1, 9})
+        t.addSite(n, QStringLiteral("site %1").arg(n), "http://raq/", true);
+    QCOMPARE(SiteDatabase::siteNumbers(t.db()), (QList<int>{1, 2, 9, 10, 33}));
 }
 
 void tst_SiteDatabase::siteTableFields()

@@ -142,10 +142,14 @@ rightClickIconAndChoose() {
 }
 
 minimise() {
-    local w
-    w="$(mainShown | head -1)"
-    xdotool windowminimize "$w"
-    waitfor 20 iconWindow || fail "minimising sent nothing to the tray"
+    local w attempt
+    # A window that the window manager has not taken in yet ignores the request: ask again.
+    for attempt in $(seq 10); do
+        w="$(mainShown | head -1)"
+        [ -n "$w" ] && xdotool windowminimize "$w"
+        waitfor 5 iconWindow && break
+    done
+    iconWindow >/dev/null || fail "minimising sent nothing to the tray"
     mainShown >/dev/null && fail "the window stayed on screen after minimising"
 }
 
