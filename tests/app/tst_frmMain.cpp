@@ -304,7 +304,7 @@ void tst_frmMain::titleAndLayout()
     QVERIFY(w.tmrSchedule->isActive());
     QCOMPARE(w.tmrSchedule->interval(), 50000);
     QVERIFY(!w.tmrModem->isActive());
-    QCOMPARE(w.mnuPopup->actions().size(), 8);
+    QCOMPARE(w.mnuPopup->actions().size(), 9);
     QCOMPARE(w.mnuListview->actions().size(), 11);
     QCOMPARE(w.txtTime->maxLength(), 2);
     QVERIFY(!w.TempDir().isEmpty());
