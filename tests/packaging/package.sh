@@ -86,7 +86,7 @@ lintian)
     need lintian lintian
     deb=$(the_deb)
     # Errors fail; warnings are shown for the reader.
-    lintian --fail-on error --no-tag-display-limit "$deb"
+    lintian --fail-on error --tag-display-limit 0 "$deb"
     ;;
 desktop)
     SOURCE=$2
