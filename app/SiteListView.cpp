@@ -40,6 +40,13 @@ SiteListView::SiteListView(QWidget* parent) : QTreeWidget(parent)
     });
 }
 
+SiteListView::~SiteListView()
+{
+    // The model outlives the viewport while the widget is taken down; its last signals must
+    // not reach the hint.
+    disconnect(model(), nullptr, this, nullptr);
+}
+
 QString SiteListView::emptyHint()
 {
     return QStringLiteral("No sites yet. Right-click here (or press the menu key) to add a site.");

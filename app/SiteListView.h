@@ -20,6 +20,7 @@ public:
     };
 
     explicit SiteListView(QWidget* parent = nullptr);
+    ~SiteListView() override;
 
     static QString emptyHint();
 

@@ -3,6 +3,8 @@
 
 #include "app/SiteListView.h"
 #include "app/frmMain.h"
+#include "tray/PopupMenu.h"
+#include "tray/SiteListMenu.h"
 #include "tray/clsSysTray.h"
 #include "ui/Dialogs.h"
 
