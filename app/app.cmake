@@ -3,6 +3,8 @@ target_sources(tarvocore PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/CommandLine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HelpFiles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SessionAutostart.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StoredPreferences.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SiteStore.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TempFolder.cpp)
 target_sources(tarvoui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/SiteListView.cpp

@@ -1,1 +1,1 @@
-tarvo_add_test(tst_CheckRun SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_CheckRun.cpp LABELS collect TIMEOUT 180)
+tarvo_add_test(tst_CheckRun SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_CheckRun.cpp LABELS collect)

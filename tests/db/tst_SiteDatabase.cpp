@@ -178,8 +178,7 @@ void tst_SiteDatabase::setupCommand()
 void tst_SiteDatabase::sqlcipherShell()
 {
     const QString shell = QStandardPaths::findExecutable("sqlcipher");
-    if (shell.isEmpty())
-        QSKIP("the sqlcipher shell is not installed");
+    TARVO_REQUIRE_TOOL(!shell.isEmpty(), "the sqlcipher shell");
     TempDb t;
     t.addSite(1, "one", "http://a/", true);
     t.db().close();
