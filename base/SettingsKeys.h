@@ -19,5 +19,7 @@ inline constexpr const char* HttpDeadlineSeconds = "HTTP Deadline Seconds";
 inline constexpr const char* DatabasePath = "Database Path";
 // Largest page body accepted, in bytes.
 inline constexpr const char* HttpBodyLimitBytes = "HTTP Body Limit Bytes";
+// Seconds the program waits for a dialled connection to come up.
+inline constexpr const char* DialTimeoutSeconds = "Dial Timeout Seconds";
 
 } // namespace SettingsKeys
