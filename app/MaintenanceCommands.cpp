@@ -33,18 +33,18 @@ QString skippedText(qint64 rows)
                      .arg(rows);
 }
 
-// From the command line there is no window: only the folder is known.
-class FolderHost : public MaintenanceHost
+// From the command line there is no window: only the file is known.
+class FileHost : public MaintenanceHost
 {
 public:
-    explicit FolderHost(const QString& folder) : m_folder(folder) {}
+    explicit FileHost(const QString& file) : m_file(file) {}
     void closeDatabase() override {}
     void reopenDatabase() override {}
     void setFrameEnabled(bool) override {}
-    QString programFolder() const override { return m_folder; }
+    QString databaseFile() const override { return m_file; }
 
 private:
-    QString m_folder;
+    QString m_file;
 };
 
 } // namespace
@@ -61,7 +61,7 @@ MaintenanceOutcome CompactDb(MaintenanceHost& host, const QString& applicationTi
     host.setFrameEnabled(false);
     bool failed = false;
     try {
-        Maintenance::compact(host.programFolder());
+        Maintenance::compact(host.databaseFile());
     } catch (const EngineError& e) {
         failed = true;
         showErrors(parent, QStringLiteral("Compact unsuccessful!"), e, applicationTitle,
@@ -97,7 +97,7 @@ MaintenanceOutcome RepairDb(MaintenanceHost& host, const QString& applicationTit
     host.closeDatabase();
     MaintenanceOutcome outcome = MaintenanceOutcome::Done;
     try {
-        const Maintenance::RepairReport report = Maintenance::repair(host.programFolder());
+        const Maintenance::RepairReport report = Maintenance::repair(host.databaseFile());
         host.setFrameEnabled(true);
         QString text = QStringLiteral("End of repair procedure.");
         if (report.skippedRows != 0)
@@ -113,12 +113,12 @@ MaintenanceOutcome RepairDb(MaintenanceHost& host, const QString& applicationTit
     return outcome;
 }
 
-int runMaintenanceSwitch(const QString& commandLine, const QString& folder,
+int runMaintenanceSwitch(const QString& commandLine, const QString& databaseFile,
                          const QString& applicationTitle)
 {
     const QString command = commandLine.trimmed().toUpper();
     MaintenanceOutcome outcome;
-    FolderHost host(folder);
+    FileHost host(databaseFile);
     if (command == QLatin1String("/REPAIR"))
         outcome = RepairDb(host, applicationTitle);
     else if (command == QLatin1String("/COMPACT"))

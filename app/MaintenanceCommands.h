@@ -15,8 +15,8 @@ public:
     virtual void reopenDatabase() = 0;
     // Frame1, the site list and its controls.
     virtual void setFrameEnabled(bool enabled) = 0;
-    // The folder of "Tarvo.mdb", whatever the working folder is.
-    virtual QString programFolder() const = 0;
+    // The database file, whatever the working folder is.
+    virtual QString databaseFile() const = 0;
 };
 
 enum class MaintenanceOutcome
@@ -39,7 +39,7 @@ MaintenanceOutcome RepairDb(MaintenanceHost& host, const QString& applicationTit
 // The switches "/REPAIR" and "/COMPACT" at the program's start, compared after trimming and
 // upper-casing the whole command line. Returns the exit status: 0 after success or No, 1 after
 // a failure; -1 when the text is no switch and the program starts normally.
-int runMaintenanceSwitch(const QString& commandLine, const QString& folder,
+int runMaintenanceSwitch(const QString& commandLine, const QString& databaseFile,
                          const QString& applicationTitle);
 
 } // namespace MaintenanceCommands

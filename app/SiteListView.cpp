@@ -3,6 +3,7 @@
 #include "ui/ImageList.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -25,6 +26,10 @@ SiteListView::SiteListView(QWidget* parent) : QTreeWidget(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     header()->setSectionsMovable(false);
     connect(this, &QTreeWidget::itemChanged, this, &SiteListView::onItemChanged);
+    connect(model(), &QAbstractItemModel::rowsInserted, this, &SiteListView::updateEmptyHint);
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, &SiteListView::updateEmptyHint);
+    connect(model(), &QAbstractItemModel::modelReset, this, &SiteListView::updateEmptyHint);
+    updateEmptyHint();
     connect(this, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { emit itemClick(item); });
     // Keyboard users select a row with the arrows; that counts as a click on it. A row that
@@ -33,6 +38,65 @@ SiteListView::SiteListView(QWidget* parent) : QTreeWidget(parent)
         if (item && item->isSelected() && !m_mouseDown)
             emit itemClick(item);
     });
+}
+
+SiteListView::~SiteListView()
+{
+    // The model outlives the viewport while the widget is taken down; its last signals must
+    // not reach the hint.
+    disconnect(model(), nullptr, this, nullptr);
+}
+
+QString SiteListView::emptyHint()
+{
+    return QStringLiteral("No sites yet. Right-click here (or press the menu key) to add a site.");
+}
+
+void SiteListView::updateEmptyHint()
+{
+    setAccessibleDescription(topLevelItemCount() == 0 ? emptyHint() : QString());
+    viewport()->update();
+}
+
+void SiteListView::paintEvent(QPaintEvent* event)
+{
+    QTreeWidget::paintEvent(event);
+    if (topLevelItemCount() != 0)
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(viewport()->rect().adjusted(12, 12, -12, -12),
+                     Qt::AlignCenter | Qt::TextWordWrap, emptyHint());
+}
+
+void SiteListView::keyPressEvent(QKeyEvent* event)
+{
+    // The key itself, not the context-menu event some platforms also send for it (at the
+    // pointer, and not for Shift+F10): one request, always at the current row.
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (menuKey || shiftF10) {
+        event->accept();
+        requestMenuFromKeyboard();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void SiteListView::requestMenuFromKeyboard()
+{
+    QTreeWidgetItem* item = currentItem();
+    if (!item) {
+        emit menuKey(QPoint(0, 0));
+        return;
+    }
+    if (!item->isSelected()) {
+        item->setSelected(true);
+        emit itemClick(item);
+    }
+    scrollToItem(item);
+    const QRect row = visualItemRect(item);
+    emit menuKey(QPoint(row.left() + row.height(), row.bottom()));
 }
 
 QTreeWidgetItem* SiteListView::selectedRow() const

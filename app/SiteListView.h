@@ -20,6 +20,9 @@ public:
     };
 
     explicit SiteListView(QWidget* parent = nullptr);
+    ~SiteListView() override;
+
+    static QString emptyHint();
 
     // Adds the four columns, each a quarter of the list's width, with their header images.
     void addColumns();
@@ -56,15 +59,23 @@ signals:
     void itemCheck(QTreeWidgetItem* item);
     void itemClick(QTreeWidgetItem* item);
     void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, float x, float y);
+    // The menu key or Shift+F10: the menu is wanted at point (viewport pixels), below the
+    // current row, which counts as clicked.
+    void menuKey(const QPoint& point);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
 
 private:
     void onItemChanged(QTreeWidgetItem* item, int column);
+    void requestMenuFromKeyboard();
+    // The hint an empty list shows, also given to screen readers.
+    void updateEmptyHint();
 
     bool m_grid = false;
     bool m_mouseDown = false;

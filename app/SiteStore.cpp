@@ -2,13 +2,11 @@
 
 #include "db/AppSettings.h"
 
-#include <QDir>
-
-SiteStore::SiteStore(const QString& folder) : m_folder(folder), m_data(m_db) {}
+SiteStore::SiteStore(const QString& path) : m_path(path), m_data(m_db) {}
 
 QString SiteStore::path() const
 {
-    return QDir(m_folder).filePath(QStringLiteral("Tarvo.mdb"));
+    return m_path;
 }
 
 void SiteStore::open()

@@ -5,11 +5,11 @@
 
 #include <QString>
 
-// The program's site database "Tarvo.mdb" in its folder, and the one cursor Data1 over it.
+// The program's site database file, and the one cursor Data1 over it.
 class SiteStore
 {
 public:
-    explicit SiteStore(const QString& folder);
+    explicit SiteStore(const QString& path);
     SiteStore(const SiteStore&) = delete;
     SiteStore& operator=(const SiteStore&) = delete;
 
@@ -25,7 +25,7 @@ public:
     DataControl& data() { return m_data; }
 
 private:
-    QString m_folder;
+    QString m_path;
     Database m_db;
     DataControl m_data;
 };

@@ -1,16 +1,41 @@
 #include "app/TarvoApplication.h"
 
+#include "app/CommandLine.h"
+#include "app/DatabaseSetup.h"
 #include "app/ExportCommand.h"
 #include "app/MaintenanceCommands.h"
 #include "app/frmMain.h"
+#include "db/DatabaseLocation.h"
 #include "db/ModRegistry.h"
 #include "ui/Dialogs.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QTextStream>
+
+CommandLine::Program tarvoProgram()
+{
+    return {QStringLiteral("tarvo"),
+            QStringLiteral("[/COMPACT | /REPAIR]\n  or:  tarvo --export FILE [OPTION]..."),
+            QStringLiteral("Watches the data transfer of websites on Tarvo server appliances."),
+            QStringLiteral("  /COMPACT      compact the site database, then end\n"
+                           "  /REPAIR       repair the site database, then end\n"
+                           "  --export FILE [--from DAY] [--to DAY] [--format csv|json]\n"
+                           "                [--sites all|checked] [--per day|month]\n"
+                           "                write the stored days into FILE, without a window\n"),
+            QStringLiteral("Any other command line starts the program normally. The site database "
+                           "is the file named by\nthe setting \"Database Path\", else a Tarvo.mdb "
+                           "beside the program, else Tarvo.mdb\nin the user's data folder "
+                           "($XDG_DATA_HOME/Tarvo/Tarvo Cobalt Monitor).\n")};
+}
 
 int runTarvo(int argc, char** argv)
 {
+    // Answered before any display is needed: packaging checks run these without one.
+    QTextStream out(stdout);
+    if (const auto status = CommandLine::answerStandardOption(CommandLine::arguments(argc, argv),
+                                                              tarvoProgram(), out))
+        return *status;
+
     // Commands for scripts run without a display and without the window.
     {
         QStringList arguments;
@@ -20,26 +45,40 @@ int runTarvo(int argc, char** argv)
             QCoreApplication app(argc, argv);
             QCoreApplication::setApplicationName(QStringLiteral("Tarvo Cobalt Monitor"));
             QCoreApplication::setOrganizationName(QStringLiteral("Tarvo"));
-            return ExportCommand::run(
-                QCoreApplication::arguments(),
-                QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Tarvo.mdb")));
+            const DatabaseLocation location =
+                DatabaseLocation::find(QCoreApplication::applicationDirPath());
+            if (!location.problem().isEmpty()) {
+                QTextStream(stderr) << "tarvo: " << location.problem() << "\n";
+                return 1;
+            }
+            return ExportCommand::run(QCoreApplication::arguments(), location.path());
         }
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvo Cobalt Monitor"));
     QApplication::setOrganizationName(QStringLiteral("Tarvo"));
     QApplication::setApplicationVersion(QStringLiteral(TARVO_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("tarvo"));
     // The window may live in the tray with no window shown; only Exit ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     ModRegistry::setErrorReporter([](const QString& text, const QString& title) {
         Dialogs::message(nullptr, text, title, QMessageBox::NoIcon);
     });
 
+    const DatabaseLocation location =
+        DatabaseLocation::find(QCoreApplication::applicationDirPath());
+    if (!location.problem().isEmpty()) {
+        Dialogs::message(nullptr, location.problem(), QStringLiteral("Tarvo"),
+                         QMessageBox::Critical);
+        return 1;
+    }
     const int maintenance = MaintenanceCommands::runMaintenanceSwitch(
-        QApplication::arguments().mid(1).join(QLatin1Char(' ')),
-        QCoreApplication::applicationDirPath(), frmMain::applicationTitle());
+        QApplication::arguments().mid(1).join(QLatin1Char(' ')), location.path(),
+        frmMain::applicationTitle());
     if (maintenance >= 0)
         return maintenance;
+    if (DatabaseSetup::prepare(location).isEmpty())
+        return 1;
 
     frmMain window;
     if (!window.startUp())

@@ -1,7 +1,9 @@
 #include "app/frmMain.h"
 
 #include "app/DialControl.h"
+#include "app/HelpFiles.h"
 #include "app/ScheduleControl.h"
+#include "app/SessionAutostart.h"
 #include "app/SiteListCommands.h"
 #include "app/SiteListView.h"
 #include "app/StoredPreferences.h"
@@ -15,6 +17,7 @@
 #include "collect/Totals.h"
 #include "collect/frmPass.h"
 #include "db/AppSettings.h"
+#include "db/DatabaseLocation.h"
 #include "db/SiteDatabase.h"
 #include "history/HistoryCommands.h"
 #include "net/ickHTTP.h"
@@ -102,7 +105,9 @@ frmMain::frmMain(const QString& folder, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_folder(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder),
-      m_store(m_folder), m_db(m_store.db()), m_data(m_store.data())
+      m_store(folder.isEmpty() ? DatabaseLocation::find(m_folder).path()
+                               : QDir(folder).filePath(QLatin1String(DatabaseLocation::FileName))),
+      m_db(m_store.db()), m_data(m_store.data())
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Tarvo Cobalt Server Data Transfer Monitor"));
@@ -273,6 +278,10 @@ void frmMain::buildMenus()
     mnuStartMinimized = mnuPopup->addAction(QStringLiteral("Start Mi&nimized"));
     mnuStartMinimized->setObjectName(QStringLiteral("mnuStartMinimized"));
     mnuStartMinimized->setCheckable(true);
+    mnuStartWithSession = mnuPopup->addAction(QStringLiteral("Start with the &session"));
+    mnuStartWithSession->setObjectName(QStringLiteral("mnuStartWithSession"));
+    mnuStartWithSession->setCheckable(true);
+    mnuStartWithSession->setChecked(SessionAutostart::isEnabled());
     mnuPopup->addSeparator()->setObjectName(QStringLiteral("Sepbar3"));
     mnuWebsite = mnuPopup->addAction(QStringLiteral("&Visit Website"));
     mnuWebsite->setObjectName(QStringLiteral("mnuWebsite"));
@@ -362,6 +371,7 @@ void frmMain::connectHandlers()
     connect(ListView1, &SiteListView::itemClick, this, [this](QTreeWidgetItem* item) {
         guarded([this, item]() { ListView1_ItemClick(item); });
     });
+    connect(ListView1, &SiteListView::menuKey, this, &frmMain::ListviewPopup);
     connect(ListView1, &SiteListView::mouseUp, this,
             [this](Qt::MouseButton button, Qt::KeyboardModifiers, float x, float y) {
                 ListView1_MouseUp(button, x, y);
@@ -384,6 +394,8 @@ void frmMain::connectHandlers()
             Qt::QueuedConnection);
     connect(mnuStartMinimized, &QAction::triggered, this,
             handle([this]() { mnuStartMinimized_Click(); }), Qt::QueuedConnection);
+    connect(mnuStartWithSession, &QAction::triggered, this, &frmMain::mnuStartWithSession_Click,
+            Qt::QueuedConnection);
     connect(mnuWebsite, &QAction::triggered, this, &frmMain::mnuWebsite_Click,
             Qt::QueuedConnection);
     connect(mnuExit, &QAction::triggered, this, &QWidget::close, Qt::QueuedConnection);
@@ -748,19 +760,21 @@ void frmMain::loadAdminPage()
 
 void frmMain::openHelp()
 {
-    const QString path = QDir(m_folder).filePath(QStringLiteral("tvdq.chm"));
-    if (!modTarvo::FileExists(path)) {
+    const HelpFiles help = HelpFiles::find(m_folder);
+    if (help.chm.isEmpty() && help.html.isEmpty()) {
         Dialogs::message(this, QStringLiteral("Tvdq.chm was not found in your install directory."),
                          QString(), QMessageBox::Information);
         return;
     }
-    // A desktop without a viewer for compiled help would otherwise just do nothing.
-    if (!UrlOpener::openFile(path))
-        Dialogs::message(this,
-                         QStringLiteral("No program to show %1 is installed. Its pages are also in "
-                                        "docs/help of the source.")
-                             .arg(QDir::toNativeSeparators(path)),
-                         QString(), QMessageBox::Information);
+    // Few desktops have a viewer for compiled help: the same guide in the web browser then.
+    if (!help.chm.isEmpty() && UrlOpener::openFile(help.chm))
+        return;
+    if (!help.html.isEmpty() && UrlOpener::openFile(help.html))
+        return;
+    Dialogs::message(this,
+                     QStringLiteral("No program to show %1 is installed.")
+                         .arg(QDir::toNativeSeparators(help.chm.isEmpty() ? help.html : help.chm)),
+                     QString(), QMessageBox::Information);
 }
 
 void frmMain::chkGrid_Click()
@@ -781,6 +795,17 @@ void frmMain::mnuStartMinimized_Click()
     m_data.setField(QStringLiteral("Minimized"),
                     mnuStartMinimized->isChecked() ? QStringLiteral("yes") : QStringLiteral("no"));
     m_data.update();
+}
+
+void frmMain::mnuStartWithSession_Click()
+{
+    const bool on = mnuStartWithSession->isChecked();
+    const QString problem = on ? SessionAutostart::enable(QCoreApplication::applicationFilePath())
+                               : SessionAutostart::disable();
+    if (problem.isEmpty())
+        return;
+    mnuStartWithSession->setChecked(SessionAutostart::isEnabled());
+    Dialogs::message(this, problem, QString(), QMessageBox::Critical);
 }
 
 void frmMain::Tray_Icon()

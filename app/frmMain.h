@@ -38,7 +38,8 @@ class frmMain : public QMainWindow, public MaintenanceHost
     Q_OBJECT
 
 public:
-    // folder: where "Tarvo.mdb" lives, the program's own folder unless a test says otherwise.
+    // folder: the program's own folder unless a test says otherwise. A test's folder holds
+    // "Tarvo.mdb"; otherwise the database is where DatabaseLocation finds it.
     explicit frmMain(const QString& folder = QString(), QWidget* parent = nullptr);
     ~frmMain() override;
 
@@ -89,7 +90,7 @@ public:
     void closeDatabase() override;
     void reopenDatabase() override;
     void setFrameEnabled(bool enabled) override;
-    QString programFolder() const override { return m_folder; }
+    QString databaseFile() const override { return m_store.path(); }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -134,6 +135,7 @@ private:
     QAction* mnuCheck;
     QAction* mnuChangeLogin;
     QAction* mnuStartMinimized;
+    QAction* mnuStartWithSession;
     QAction* mnuWebsite;
     QAction* mnuExit;
     QMenu* mnuListview;
@@ -163,6 +165,7 @@ private:
     void ListView1_MouseUp(Qt::MouseButton button, float x, float y);
     void chkGrid_Click();
     void mnuStartMinimized_Click();
+    void mnuStartWithSession_Click();
     void mnuOpen_Click();
     void mnuCheck_Click();
     void mnuWebsite_Click();

@@ -15,6 +15,8 @@ inline constexpr const char* DatabasePassword = "Database Password";
 inline constexpr const char* HttpTimeoutSeconds = "HTTP Timeout Seconds";
 // Seconds a whole retrieve may take.
 inline constexpr const char* HttpDeadlineSeconds = "HTTP Deadline Seconds";
+// The site database file by its full path, instead of the program's or the user's data folder.
+inline constexpr const char* DatabasePath = "Database Path";
 // Largest page body accepted, in bytes.
 inline constexpr const char* HttpBodyLimitBytes = "HTTP Body Limit Bytes";
 // Seconds the program waits for a dialled connection to come up.

@@ -46,7 +46,7 @@ double timeOurs(const QString& folder)
     QElapsedTimer timer;
     timer.start();
     try {
-        Maintenance::compact(folder);
+        Maintenance::compact(folder + QStringLiteral("/Tarvo.mdb"));
     } catch (const EngineError& e) {
         die(QStringLiteral("our compaction failed: %1 %2").arg(e.number()).arg(e.description()));
     }

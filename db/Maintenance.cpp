@@ -455,9 +455,8 @@ QStringList integrityProblems(Connection& db)
 
 struct Paths
 {
-    explicit Paths(const QString& folder)
-        : database(QDir(folder).absoluteFilePath(QLatin1String(DatabaseFileName))),
-          copy(QDir(folder).absoluteFilePath(QLatin1String(CopyFileName)))
+    explicit Paths(const QString& file)
+        : database(QFileInfo(file).absoluteFilePath()), copy(copyPath(database))
     {
     }
     QString database;
@@ -466,9 +465,17 @@ struct Paths
 
 } // namespace
 
-void compact(const QString& folder)
+QString copyPath(const QString& database)
 {
-    const Paths paths(folder);
+    const QFileInfo info(database);
+    const QString suffix = info.suffix();
+    return info.dir().absoluteFilePath(info.completeBaseName() + QLatin1Char('1') +
+                                       (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
+}
+
+void compact(const QString& database)
+{
+    const Paths paths(database);
     const FileLock alone(paths.database, FileLock::Exclusive);
     const QString password = AppSettings::databasePassword();
     CopyFile copy(paths.copy);
@@ -495,9 +502,9 @@ void compact(const QString& folder)
     copy.replace(paths.database);
 }
 
-RepairReport repair(const QString& folder)
+RepairReport repair(const QString& database)
 {
-    const Paths paths(folder);
+    const Paths paths(database);
     const FileLock alone(paths.database, FileLock::Exclusive);
     const QString password = AppSettings::databasePassword();
     CopyFile copy(paths.copy);

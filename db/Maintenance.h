@@ -5,17 +5,18 @@
 #include <QString>
 #include <QStringList>
 
-// Rewrites the site database file of a folder. A complete new copy is written into
-// "Tarvo1.mdb", made to disk, and renamed over "Tarvo.mdb" in one step, so that at every moment
-// "Tarvo.mdb" is either the old or the new complete file. Nobody may hold the file open while
+// Rewrites the site database file. A complete new copy is written beside it into "Tarvo1.mdb"
+// (for a file of another name, its base name followed by 1), made to disk, and renamed over
+// "Tarvo.mdb" in one step, so that at every moment "Tarvo.mdb" is either the old or the new
+// complete file. Nobody may hold the file open while
 // these run; they open their own connections with the configured database password.
 //
 // Every failure is thrown as EngineError and leaves "Tarvo.mdb" as it was. A "Tarvo1.mdb" that
 // already exists (a leftover of an earlier failure) makes both fail and is left alone.
 namespace Maintenance {
 
-inline const char* DatabaseFileName = "Tarvo.mdb";
-inline const char* CopyFileName = "Tarvo1.mdb";
+// The copy's name for a database file: "Tarvo1.mdb" beside "Tarvo.mdb".
+QString copyPath(const QString& database);
 
 struct RepairReport
 {
@@ -28,10 +29,10 @@ struct RepairReport
 };
 
 // Compacts: an encrypted export of every table, index and record, and the user version.
-void compact(const QString& folder);
+void compact(const QString& database);
 
 // Repairs: checks the file's integrity, then copies the schema and every row that can still be
 // read into the new file, which takes the old one's place.
-RepairReport repair(const QString& folder);
+RepairReport repair(const QString& database);
 
 } // namespace Maintenance

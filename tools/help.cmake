@@ -15,3 +15,17 @@ if(CHMCMD_EXECUTABLE)
 else()
     message(STATUS "chmcmd not found (package fp-utils): the help file tvdq.chm is not built")
 endif()
+
+# The same pages as HTML in build/html, beside the compiled file, for desktops without a viewer
+# for compiled help.
+file(GLOB help_pages CONFIGURE_DEPENDS ${help_source_dir}/*.html ${help_source_dir}/*.css)
+set(help_html_copies)
+foreach(page IN LISTS help_pages)
+    get_filename_component(name ${page} NAME)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/html/${name}
+        COMMAND ${CMAKE_COMMAND} -E copy ${page} ${CMAKE_BINARY_DIR}/html/${name}
+        DEPENDS ${page}
+        VERBATIM)
+    list(APPEND help_html_copies ${CMAKE_BINARY_DIR}/html/${name})
+endforeach()
+add_custom_target(help_html ALL DEPENDS ${help_html_copies})

@@ -1,27 +1,42 @@
 // Makes a new installation: an empty site database, or the installation type setting.
+#include "app/CommandLine.h"
 #include "db/AppSettings.h"
+#include "db/DatabaseLocation.h"
 #include "db/EngineError.h"
-#include "db/SiteDatabase.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
 namespace {
+const CommandLine::Program Setup{
+    QStringLiteral("tarvo-setup"),
+    QStringLiteral("FILE\n  or:  tarvo-setup --installation-type Admin|User"),
+    QStringLiteral("Makes a new installation of the Tarvo Cobalt Monitor."),
+    QStringLiteral(
+        "  FILE          make a new, empty site database (System record, no sites) in\n"
+        "                FILE, encrypted with the configured database password; missing\n"
+        "                folders are made for the user only\n"
+        "  --installation-type Admin|User\n"
+        "                write the installation type into the system-scope settings\n"
+        "                file\n"),
+    QString()};
+
 int usage(QTextStream& err)
 {
     err << "Usage: tarvo-setup FILE\n"
-           "         makes a new, empty site database (System record, no sites) in FILE,\n"
-           "         encrypted with the configured database password.\n"
-           "       tarvo-setup --installation-type Admin|User\n"
-           "         writes the installation type into the system-scope settings file.\n";
+           "  or:  tarvo-setup --installation-type Admin|User\n"
+           "Try 'tarvo-setup --help' for more information.\n";
     return 2;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
     QTextStream out(stdout);
+    if (const auto status =
+            CommandLine::answerStandardOption(CommandLine::arguments(argc, argv), Setup, out))
+        return *status;
+    QCoreApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList args = app.arguments().mid(1);
 
@@ -47,7 +62,7 @@ int main(int argc, char** argv)
         return 1;
     }
     try {
-        SiteDatabase::createNewDatabase(args.at(0), password);
+        DatabaseLocation::createNew(args.at(0), password);
     } catch (const EngineError& e) {
         err << "tarvo-setup: " << e.description() << "\n";
         return 1;

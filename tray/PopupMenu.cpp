@@ -103,6 +103,13 @@ int PopupMenu::AppendItem(const QString& caption, const QString& helpText,
         added.action = addAction(QString());
         applyLook(added.action, caption, iconNumber, flag);
         added.action->setEnabled(enabled);
+        // A screen reader's "activate" triggers the action itself, past the menu's own
+        // handling: the open menu takes that as the choice and closes.
+        connect(added.action, &QAction::triggered, this, [this, action = added.action]() {
+            m_triggered = action;
+            if (isVisible())
+                close();
+        });
     }
     added.action->setStatusTip(helpText);
     // The owner-drawn flag lives in the action's data, so that changing it makes QMenu
@@ -122,7 +129,12 @@ int PopupMenu::ShowAtPoint(int x, int y, [[maybe_unused]] int left, [[maybe_unus
                            [[maybe_unused]] int right, [[maybe_unused]] int bottom,
                            [[maybe_unused]] bool flag)
 {
-    return indexOfAction(exec(QPoint(x, y)));
+    m_triggered = nullptr;
+    const QAction* chosen = exec(QPoint(x, y));
+    if (!chosen)
+        chosen = m_triggered;
+    m_triggered = nullptr;
+    return indexOfAction(chosen);
 }
 
 bool PopupMenu::DrawnByOwner(int index) const

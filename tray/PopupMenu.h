@@ -39,9 +39,9 @@ public:
     int ItemCount() const { return static_cast<int>(m_items.size()); }
 
     // Opens the menu with its top-left corner at (x, y) in global screen pixels and waits for
-    // the user. The four placement values and the flag are taken for the interface only:
-    // the menu keeps itself on the screen. Returns the chosen item's index, or 0 when the
-    // menu closed without a choice.
+    // the user, who chooses by mouse, keyboard or the accessibility interface. The four placement
+    // values and the flag are taken for the interface only: the menu keeps itself on the screen.
+    // Returns the chosen item's index, or 0 when the menu closed without a choice.
     int ShowAtPoint(int x, int y, int left, int top, int right, int bottom, bool flag);
 
     bool DrawnByOwner(int index) const;
@@ -109,4 +109,6 @@ private:
     std::vector<Item> m_items;
     int m_presentationStyle = 0;
     mutable const QAction* m_optionAction = nullptr;
+    // The item triggered while the menu was open, however it was triggered.
+    const QAction* m_triggered = nullptr;
 };

@@ -11,8 +11,12 @@ namespace UrlOpener {
 bool open(const QUrl& url);
 bool isAllowed(const QUrl& url);
 
-// Opens an existing local document, such as the help file, with the desktop's viewer.
+// Opens an existing local document, such as the help file, with the desktop's viewer. False
+// when no application of the desktop declares the document's type (xdg-open would only fail
+// out of sight).
 bool openFile(const QString& path);
+// True when a desktop entry under applicationFolders declares the MIME type (or an alias).
+bool hasViewerFor(const QString& mimeType, const QStringList& applicationFolders);
 
 // For tests: receives the addresses instead of the desktop, and answers whether the desktop
 // could open them.

@@ -57,7 +57,7 @@ public:
     {
         record(enabled ? QStringLiteral("enable") : QStringLiteral("disable"));
     }
-    QString programFolder() const override { return m_db.folder(); }
+    QString databaseFile() const override { return m_db.path(); }
 
     QStringList calls;
 
@@ -329,7 +329,7 @@ void tst_MaintenanceCommands::commandLine()
     const QString working = QDir::currentPath();
     QVERIFY(QDir::setCurrent(elsewhere.path()));
 
-    const int result = MaintenanceCommands::runMaintenanceSwitch(commandLine, t.folder(), Title);
+    const int result = MaintenanceCommands::runMaintenanceSwitch(commandLine, t.path(), Title);
 
     QVERIFY(QDir::setCurrent(working));
     QCOMPARE(result, status);

@@ -324,7 +324,7 @@ void tst_frmMain::titleAndLayout()
     QVERIFY(control<QTimer>(w, "tmrSchedule")->isActive());
     QCOMPARE(control<QTimer>(w, "tmrSchedule")->interval(), 50000);
     QVERIFY(!control<QTimer>(w, "tmrModem")->isActive());
-    QCOMPARE(control<QMenu>(w, "mnuPopup")->actions().size(), 8);
+    QCOMPARE(control<QMenu>(w, "mnuPopup")->actions().size(), 9);
     QCOMPARE(control<QMenu>(w, "mnuListview")->actions().size(), 11);
     QCOMPARE(control<QLineEdit>(w, "txtTime")->maxLength(), 2);
     QVERIFY(!w.TempDir().isEmpty());

@@ -1,8 +1,9 @@
-// Compacts the site database of a folder, for a test that kills it at any moment.
+// Compacts the site database "Tarvo.mdb" of a folder, for a test that kills it at any moment.
 // Prints "ready" just before the compaction starts; exits 0 after success, 1 after a failure.
 #include "db/Maintenance.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
 
 int main(int argc, char** argv)
@@ -16,7 +17,7 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     out << "ready" << Qt::endl;
     try {
-        Maintenance::compact(args.at(0));
+        Maintenance::compact(QDir(args.at(0)).filePath(QStringLiteral("Tarvo.mdb")));
     } catch (const EngineError& e) {
         QTextStream(stderr) << e.number() << " " << e.description() << "\n";
         return 1;

@@ -44,8 +44,8 @@ enum class Situation
 Maintenance::RepairReport run(Operation op, const QString& folder)
 {
     if (op == Operation::Repair)
-        return Maintenance::repair(folder);
-    Maintenance::compact(folder);
+        return Maintenance::repair(QDir(folder).filePath(QStringLiteral("Tarvo.mdb")));
+    Maintenance::compact(QDir(folder).filePath(QStringLiteral("Tarvo.mdb")));
     return {};
 }
 
@@ -464,7 +464,7 @@ void tst_Maintenance::repairsDamagedFile()
     const int page = pageSize(t.path());
     damagePages(t.path(), (endOfSite[1] + endOfSite[2]) / 2 / page, 3);
 
-    const Maintenance::RepairReport report = Maintenance::repair(t.folder());
+    const Maintenance::RepairReport report = Maintenance::repair(t.path());
 
     QCOMPARE(folderEntries(t.folder()), QStringList{"Tarvo.mdb"});
     QCOMPARE(integrity(t.path()), QStringList{"t:ok"});

@@ -3,6 +3,7 @@
 
 #include "ui/ImageList.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -113,6 +114,8 @@ private slots:
     void siteClick();
     void chooseAt_data();
     void chooseAt();
+    void chooseHow_data();
+    void chooseHow();
 };
 
 void tst_SiteListMenu::items_data()
@@ -332,6 +335,53 @@ void tst_SiteListMenu::chooseAt()
         QTest::mouseClick(open, Qt::LeftButton, Qt::NoModifier, centre);
     });
     QCOMPARE(siteMenu.chooseAt(QPoint(60, 40)), key);
+}
+
+void tst_SiteListMenu::chooseHow_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("pointer") << "pointer";
+    QTest::newRow("arrow keys and Enter") << "keys";
+    QTest::newRow("screen reader's activate") << "accessible";
+}
+
+// Every way of choosing an item gives its key, and the menu is closed afterwards.
+void tst_SiteListMenu::chooseHow()
+{
+    QFETCH(QString, how);
+    SiteListMenu siteMenu("User");
+    PopupMenu& menu = siteMenu.menu();
+    QAction* target = nullptr;
+    for (int i = 1; i <= menu.ItemCount(); ++i)
+        if (menu.actionOfItem(i)->text() == QLatin1String("On the We&b"))
+            target = menu.actionOfItem(i);
+    QVERIFY(target);
+
+    bool pressed = false;
+    TestSupport::whenMenuOpen([&](QMenu* open) {
+        if (how == "pointer") {
+            const QPoint centre = open->actionGeometry(target).center();
+            QTest::mouseMove(open, centre);
+            QTest::mouseClick(open, Qt::LeftButton, Qt::NoModifier, centre);
+        } else if (how == "keys") {
+            for (int i = 0; i < 20 && open->activeAction() != target; ++i)
+                QTest::keyClick(open, Qt::Key_Down);
+            QTest::keyClick(open, Qt::Key_Return);
+        } else {
+            QAccessibleInterface* menuFace = QAccessible::queryAccessibleInterface(open);
+            for (int i = 0; menuFace && i < menuFace->childCount(); ++i) {
+                QAccessibleInterface* item = menuFace->child(i);
+                if (item->text(QAccessible::Name) == QLatin1String("On the Web")) {
+                    QVERIFY(item->actionInterface());
+                    item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                    pressed = true;
+                }
+            }
+        }
+    });
+    QCOMPARE(siteMenu.chooseAt(QPoint(60, 40)), QStringLiteral("Web"));
+    QVERIFY(!menu.isVisible());
+    QCOMPARE(pressed, how == "accessible");
 }
 
 QTEST_MAIN(tst_SiteListMenu)

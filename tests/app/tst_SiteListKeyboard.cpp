@@ -1,0 +1,211 @@
+#include "ModalAnswerer.h"
+#include "TestSupport.h"
+
+#include "app/SiteListView.h"
+#include "app/frmMain.h"
+#include "tray/PopupMenu.h"
+#include "tray/SiteListMenu.h"
+#include "tray/clsSysTray.h"
+#include "ui/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAction>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+
+using namespace TestSupport;
+
+// The site list and its menu without a mouse: the menu key, Shift+F10, a screen reader's
+// "activate", the empty list's hint, and an accessible name on every control.
+class tst_SiteListKeyboard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void menuFromKeyboard_data();
+    void menuFromKeyboard();
+    void activateThroughAccessibility();
+    void emptyListHint();
+    void everyControlHasAName();
+
+private:
+    std::unique_ptr<SettingsSandbox> m_sandbox;
+};
+
+namespace {
+QAccessibleInterface* childNamed(QAccessibleInterface* parent, const QString& name)
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        if (parent->child(i)->text(QAccessible::Name) == name)
+            return parent->child(i);
+    return nullptr;
+}
+
+QAction* actionCaptioned(QMenu* menu, const QString& caption)
+{
+    for (QAction* a : menu->actions())
+        if (a->text() == caption)
+            return a;
+    return nullptr;
+}
+} // namespace
+
+void tst_SiteListKeyboard::initTestCase()
+{
+    m_sandbox = std::make_unique<SettingsSandbox>();
+    clsSysTray::setAvailableForTests(1);
+    Dialogs::setStrict(true);
+}
+
+void tst_SiteListKeyboard::init()
+{
+    Dialogs::clear();
+    m_sandbox->setInstallType("User");
+}
+
+void tst_SiteListKeyboard::menuFromKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+}
+
+void tst_SiteListKeyboard::menuFromKeyboard()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    TempDb t;
+    t.addSite(1, "one", "http://a/", true);
+    t.addSite(2, "two", "http://b/", true);
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // The second row has the keyboard's focus but was never chosen.
+    w.ListView1->setFocus();
+    w.ListView1->selectionModel()->setCurrentIndex(w.ListView1->model()->index(1, 0),
+                                                   QItemSelectionModel::NoUpdate);
+    QVERIFY(w.ListView1->selectedItems().isEmpty());
+
+    int opened = 0;
+    QPoint where;
+    bool deleteEnabled = false;
+    whenMenuOpen([&](QMenu* open) {
+        ++opened;
+        where = open->pos();
+        deleteEnabled = actionCaptioned(open, "&Delete Site")->isEnabled();
+        QTest::keyClick(open, Qt::Key_Escape);
+    });
+    QTest::keyClick(w.ListView1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(opened, 1);
+    // Once only, and at the row.
+    QTest::qWait(100);
+    QVERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(opened, 1);
+    const QRect row = w.ListView1->visualItemRect(w.ListView1->row(2));
+    const QPoint rowBottom = w.ListView1->viewport()->mapToGlobal(row.bottomLeft());
+    QVERIFY2(
+        qAbs(where.y() - rowBottom.y()) <= 2,
+        qPrintable(QStringLiteral("menu at %1, row ends at %2").arg(where.y()).arg(rowBottom.y())));
+    // The current row counts as chosen: the site commands act on it.
+    QCOMPARE(w.ListView1->selectedRow(), w.ListView1->row(2));
+    QVERIFY(deleteEnabled);
+}
+
+void tst_SiteListKeyboard::activateThroughAccessibility()
+{
+    TempDb t;
+    t.addSite(1, "one", "http://a/", false);
+    t.addSite(2, "two", "http://b/", false);
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.ListView1->setFocus();
+
+    bool pressed = false;
+    whenMenuOpen([&](QMenu* open) {
+        QAccessibleInterface* item =
+            childNamed(QAccessible::queryAccessibleInterface(open), "Select All Sites");
+        if (item && item->actionInterface()) {
+            item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            pressed = true;
+        }
+    });
+    QTest::keyClick(w.ListView1, Qt::Key_Menu);
+    QVERIFY(pressed);
+    QVERIFY(!QApplication::activePopupWidget());
+    // "Select All Sites" did its work, as a click on it would.
+    QVERIFY(SiteListView::isChecked(w.ListView1->row(1)));
+    QVERIFY(SiteListView::isChecked(w.ListView1->row(2)));
+    t.reopen();
+    t.data().selectTable("Site2");
+    QCOMPARE(t.data().field("Checked").toBool(), true);
+}
+
+void tst_SiteListKeyboard::emptyListHint()
+{
+    TempDb t;
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.ListView1);
+    QVERIFY(list->text(QAccessible::Description).contains("Right-click here"));
+    // The hint is painted into the list itself.
+    const QImage empty = w.ListView1->viewport()->grab().toImage();
+    const QRgb background = empty.pixel(2, 2);
+    int inked = 0;
+    for (int y = 0; y < empty.height(); ++y)
+        for (int x = 0; x < empty.width(); ++x)
+            inked += empty.pixel(x, y) != background;
+    QVERIFY2(inked > 50, qPrintable(QString::number(inked)));
+
+    w.ListView1->addRow("one", "http://a/", "Site1");
+    QVERIFY(list->text(QAccessible::Description).isEmpty());
+}
+
+void tst_SiteListKeyboard::everyControlHasAName()
+{
+    TempDb t;
+    t.addSite(1, "one", "http://a/", true);
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QStringList unnamed;
+    for (QWidget* control : w.findChildren<QWidget*>()) {
+        if (control->focusPolicy() == Qt::NoFocus || !control->isVisibleTo(&w))
+            continue;
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+        if (!face || face->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << control->objectName() + QStringLiteral(" (") +
+                           QLatin1String(control->metaObject()->className()) + QLatin1Char(')');
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+
+    for (QMenu* menu : {w.mnuPopup, static_cast<QMenu*>(&w.listMenu()->menu())}) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(menu);
+        for (int i = 0; i < face->childCount(); ++i) {
+            QAccessibleInterface* item = face->child(i);
+            if (item->role() == QAccessible::Separator)
+                continue;
+            QVERIFY2(!item->text(QAccessible::Name).trimmed().isEmpty(),
+                     qPrintable(menu->objectName() + QString::number(i)));
+        }
+    }
+
+    // A question's buttons, as the program shows them.
+    QMessageBox box(QMessageBox::Question, "Tarvo", "Make it?", QMessageBox::Yes | QMessageBox::No,
+                    &w);
+    for (QAbstractButton* b : box.buttons())
+        QVERIFY(!QAccessible::queryAccessibleInterface(b)->text(QAccessible::Name).isEmpty());
+}
+
+QTEST_MAIN(tst_SiteListKeyboard)
+#include "tst_SiteListKeyboard.moc"

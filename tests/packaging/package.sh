@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The Debian package and the desktop files, checked the way a distribution would.
+#   package.sh build  BUILD OUT   make OUT/tarvo_*.deb with CPack
+#   package.sh files  BUILD OUT   the package holds exactly what "cmake --install" installs
+#   package.sh run    BUILD OUT   the programs run from a scratch root the package is unpacked in
+#   package.sh lintian BUILD OUT  lintian finds no error
+#   package.sh desktop SOURCE BUILD  desktop-file-validate and appstreamcli pass
+set -euo pipefail
+step=$1
+BUILD=$2
+OUT=$3
+
+need() {
+    command -v "$1" >/dev/null || { echo "FAIL: $1 is missing (Debian package $2)"; exit 1; }
+}
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+the_deb() {
+    local debs=("$OUT"/tarvo_*.deb)
+    [ -f "${debs[0]}" ] || fail "no package in $OUT"
+    echo "${debs[0]}"
+}
+
+case "$step" in
+build)
+    need cpack cmake
+    need dpkg-shlibdeps dpkg-dev
+    need file file
+    rm -rf "$OUT"
+    mkdir -p "$OUT"
+    cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$OUT" >"$OUT/cpack.log" 2>&1 ||
+        { cat "$OUT/cpack.log"; fail "cpack"; }
+    deb=$(the_deb)
+    echo "made $deb"
+    ;;
+files)
+    need dpkg-deb dpkg
+    deb=$(the_deb)
+    scratch=$(mktemp -d)
+    trap 'rm -rf "$scratch"' EXIT
+    DESTDIR="$scratch/root" cmake --install "$BUILD" --prefix /usr >/dev/null
+    (cd "$scratch/root" && find . ! -type d | sed 's|^\./||' | sort) >"$scratch/installed"
+    dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | sort >"$scratch/packed"
+    diff -u "$scratch/installed" "$scratch/packed" || fail "package and install differ"
+    for f in usr/bin/tarvo usr/bin/tarvo-setup usr/share/applications/tarvo.desktop \
+        usr/share/icons/hicolor/scalable/apps/tarvo.svg usr/share/icons/hicolor/48x48/apps/tarvo.png \
+        usr/share/metainfo/example.tarvo.Monitor.metainfo.xml usr/share/man/man1/tarvo.1.gz \
+        usr/share/man/man1/tarvo-setup.1.gz usr/share/doc/tarvo/copyright \
+        usr/share/doc/tarvo/html/index.html; do
+        grep -qx "$f" "$scratch/packed" || fail "$f is not in the package"
+    done
+    control=$(dpkg-deb -f "$deb")
+    echo "$control"
+    for field in Package Version Architecture Maintainer Depends Recommends Section Description; do
+        grep -q "^$field: ." <<<"$control" || fail "control field $field is missing"
+    done
+    # Shared libraries the programs link, found by dpkg-shlibdeps.
+    for lib in libqt6widgets6 libsqlcipher0 libc6; do
+        grep -q "^Depends:.*\b$lib\b" <<<"$control" || fail "Depends lacks $lib"
+    done
+    grep -q "^Recommends:.*\bxchm\b" <<<"$control" || fail "Recommends lacks xchm"
+    # The long description: a summary line and indented paragraphs.
+    [ "$(grep -c '^ ' <<<"$control")" -ge 3 ] || fail "no long description"
+    ;;
+run)
+    need dpkg-deb dpkg
+    deb=$(the_deb)
+    scratch=$(mktemp -d)
+    trap 'rm -rf "$scratch"' EXIT
+    dpkg-deb -x "$deb" "$scratch"
+    for program in tarvo tarvo-setup; do
+        # No display and no settings: the answer needs neither.
+        out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$scratch/usr/bin/$program" --version) ||
+            fail "$program --version failed"
+        echo "$out"
+        [[ "$out" == "$program (Tarvo Cobalt Monitor) "[0-9]*.[0-9]*.[0-9]* ]] ||
+            fail "$program --version said: ${out:0:200}"
+        help=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$scratch/usr/bin/$program" --help) ||
+            fail "$program --help failed"
+        [[ "$help" == "Usage: $program "* ]] || fail "$program --help said: ${help:0:200}"
+    done
+    ;;
+lintian)
+    need lintian lintian
+    deb=$(the_deb)
+    # Errors fail; warnings are shown for the reader.
+    lintian --fail-on error --tag-display-limit 0 "$deb"
+    ;;
+desktop)
+    SOURCE=$2
+    BUILD=$3
+    need desktop-file-validate desktop-file-utils
+    need appstreamcli appstream
+    desktop-file-validate "$SOURCE/packaging/tarvo.desktop"
+    appstreamcli validate --no-net --explain "$BUILD/packaging/example.tarvo.Monitor.metainfo.xml"
+    ;;
+*)
+    fail "unknown step $step"
+    ;;
+esac
