@@ -283,13 +283,13 @@ void tst_DataControl::openFailures()
     TempDb t;
     t.db().close();
     QString path = t.path();
-    QString connect = "uid=tarvo;pwd=" + testPassword() + ";";
+    ConnectString connect{"tarvo", testPassword()};
     if (kind == "missing") {
         path = t.folder() + "/none.mdb";
     } else if (kind == "wrongpwd") {
-        connect = "uid=tarvo;pwd=wrong;";
+        connect.pwd = "wrong";
     } else if (kind == "nopwd") {
-        connect = "uid=tarvo";
+        connect.pwd.clear();
     } else if (kind == "garbage" || kind == "empty") {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));

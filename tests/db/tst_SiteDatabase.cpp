@@ -144,7 +144,7 @@ void tst_SiteDatabase::setupCommand()
     QCOMPARE(QProcess::execute(setupTool(), {file}), 1); // never overwrites
 
     Database db;
-    db.open(file, "uid=tarvo;pwd=qmPlurex;");
+    db.open(file, ConnectString{"tarvo", "qmPlurex"});
     DataControl d(db);
     d.selectTable("System");
     QCOMPARE(d.field("ISPChecked").toString(), QStringLiteral("LAN"));
@@ -160,7 +160,7 @@ void tst_SiteDatabase::setupCommand()
     sandbox.writeIni("[General]\nDatabase%20Password=other secret\n");
     const QString second = dir.filePath("Second.mdb");
     QCOMPARE(QProcess::execute(setupTool(), {second}), 0);
-    QVERIFY_THROWS_EXCEPTION(EngineError, db.open(second, "uid=tarvo;pwd=qmPlurex;"));
+    QVERIFY_THROWS_EXCEPTION(EngineError, db.open(second, ConnectString{"tarvo", "qmPlurex"}));
     db.open(second, AppSettings::connectString());
     QVERIFY(db.isOpen());
 }
