@@ -1,11 +1,14 @@
 #include "TestSupport.h"
 
 #include "db/AppSettings.h"
+#include "db/Maintenance.h"
 #include "db/SiteDatabase.h"
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
 
@@ -25,6 +28,8 @@ private slots:
     void countIgnoresStrayTables();
     void siteTableFields();
     void setupCommand();
+    void configuredPasswords_data();
+    void configuredPasswords();
     void sqlcipherShell();
 
 private:
@@ -163,6 +168,56 @@ void tst_SiteDatabase::setupCommand()
     QVERIFY_THROWS_EXCEPTION(EngineError, db.open(second, ConnectString{"tarvo", "qmPlurex"}));
     db.open(second, AppSettings::connectString());
     QVERIFY(db.isOpen());
+}
+
+void tst_SiteDatabase::configuredPasswords_data()
+{
+    // The value as written in the settings file; empty "password": refused.
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("comma") << "ab,cd"
+                           << "ab,cd";
+    QTest::newRow("semicolon") << "ab;cd"
+                               << "ab;cd";
+    QTest::newRow("connect string inside") << "x;pwd=y;uid=z"
+                                           << "x;pwd=y;uid=z";
+    QTest::newRow("quoted") << "\"ab;cd\""
+                            << "ab;cd";
+    QTest::newRow("empty") << "" << QString();
+}
+
+// Setup, the program's opening, compaction and repair all use the same configured password.
+void tst_SiteDatabase::configuredPasswords()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, password);
+    m_sandbox->writeIni("[General]\nDatabase%20Password=" + written + "\n");
+    const auto useDefault = qScopeGuard([this] { QFile::remove(m_sandbox->settingsFile()); });
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Tarvo.mdb");
+    QProcess setup;
+    setup.start(setupTool(), {file});
+    QVERIFY(setup.waitForFinished());
+    if (password.isEmpty()) {
+        QCOMPARE(setup.exitCode(), 1);
+        QVERIFY2(setup.readAllStandardError().contains("\"Database Password\""),
+                 "the error names the setting");
+        QVERIFY(!QFileInfo::exists(file));
+        Database db;
+        QVERIFY_THROWS_EXCEPTION(EngineError, db.open(file, AppSettings::connectString()));
+        return;
+    }
+    QCOMPARE(setup.exitCode(), 0);
+    Database db;
+    QVERIFY_THROWS_EXCEPTION(EngineError, db.open(file, ConnectString{"tarvo", "qmPlurex"}));
+    QVERIFY_THROWS_EXCEPTION(EngineError, db.open(file, ConnectString{"tarvo", "ab"}));
+    db.open(file, ConnectString{"tarvo", password});
+    db.createTable("Site1", SiteDatabase::siteTableFields(false));
+    db.close();
+    Maintenance::compact(dir.path());
+    QCOMPARE(Maintenance::repair(dir.path()).problems, QStringList());
+    db.open(file, AppSettings::connectString());
+    QVERIFY(SiteDatabase::TableExists(db, "Site1"));
 }
 
 void tst_SiteDatabase::sqlcipherShell()
