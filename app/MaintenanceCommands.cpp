@@ -1,7 +1,7 @@
 #include "app/MaintenanceCommands.h"
 
-#include "app/Dialogs.h"
 #include "db/Maintenance.h"
+#include "ui/Dialogs.h"
 
 namespace MaintenanceCommands {
 namespace {

@@ -1,12 +1,12 @@
 #include "app/SiteListCommands.h"
 
-#include "app/Dialogs.h"
 #include "app/NewSite.h"
 #include "app/SiteListView.h"
 #include "app/frmAddSite.h"
 #include "app/frmAddSite2.h"
 #include "db/DataControl.h"
 #include "db/SiteDatabase.h"
+#include "ui/Dialogs.h"
 
 #include <QLabel>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "app/SiteListView.h"
 
-#include "app/ImageList.h"
+#include "ui/ImageList.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>

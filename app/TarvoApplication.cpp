@@ -1,9 +1,9 @@
 #include "app/TarvoApplication.h"
 
-#include "app/Dialogs.h"
 #include "app/MaintenanceCommands.h"
 #include "app/frmMain.h"
 #include "db/ModRegistry.h"
+#include "ui/Dialogs.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
 #include "app/frmAddSite.h"
 
-#include "app/Dialogs.h"
 #include "app/NewSite.h"
-#include "app/Twips.h"
+#include "ui/Dialogs.h"
+#include "ui/Twips.h"
 
 #include <QFrame>
 #include <QKeyEvent>

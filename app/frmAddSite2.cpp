@@ -1,8 +1,8 @@
 #include "app/frmAddSite2.h"
 
-#include "app/Dialogs.h"
 #include "app/NewSite.h"
-#include "app/Twips.h"
+#include "ui/Dialogs.h"
+#include "ui/Twips.h"
 
 #include <QLabel>
 #include <QLineEdit>

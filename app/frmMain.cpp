@@ -1,16 +1,12 @@
 #include "app/frmMain.h"
 
-#include "app/Clock.h"
-#include "app/Dialogs.h"
-#include "app/ImageList.h"
 #include "app/NewSite.h"
 #include "app/SiteListCommands.h"
 #include "app/SiteListView.h"
 #include "app/TempFolder.h"
-#include "app/Twips.h"
-#include "app/UrlOpener.h"
 #include "app/frmPopulate.h"
 #include "app/modTarvo.h"
+#include "base/Clock.h"
 #include "collect/PageFile.h"
 #include "collect/SetBytes.h"
 #include "collect/Totals.h"
@@ -21,6 +17,10 @@
 #include "tray/SiteListMenu.h"
 #include "tray/clsSysTray.h"
 #include "tray/frmAbout.h"
+#include "ui/Dialogs.h"
+#include "ui/ImageList.h"
+#include "ui/Twips.h"
+#include "ui/UrlOpener.h"
 
 #include <QAction>
 #include <QApplication>
@@ -310,14 +310,18 @@ void frmMain::connectHandlers()
                 ListView1_MouseUp(button, x, y);
             });
 
-    connect(mnuOpen, &QAction::triggered, this, &frmMain::mnuOpen_Click);
-    connect(mnuCheck, &QAction::triggered, this, handle([this]() { mnuCheck_Click(); }));
-    connect(mnuChangeLogin, &QAction::triggered, this,
-            handle([this]() { mnuChangeLogin_Click(); }));
+    // The tray menu's commands run once the menu has finished with the click that chose
+    // them: they remove the icon and may start a whole check run.
+    connect(mnuOpen, &QAction::triggered, this, &frmMain::mnuOpen_Click, Qt::QueuedConnection);
+    connect(mnuCheck, &QAction::triggered, this, handle([this]() { mnuCheck_Click(); }),
+            Qt::QueuedConnection);
+    connect(mnuChangeLogin, &QAction::triggered, this, handle([this]() { mnuChangeLogin_Click(); }),
+            Qt::QueuedConnection);
     connect(mnuStartMinimized, &QAction::triggered, this,
-            handle([this]() { mnuStartMinimized_Click(); }));
-    connect(mnuWebsite, &QAction::triggered, this, &frmMain::mnuWebsite_Click);
-    connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+            handle([this]() { mnuStartMinimized_Click(); }), Qt::QueuedConnection);
+    connect(mnuWebsite, &QAction::triggered, this, &frmMain::mnuWebsite_Click,
+            Qt::QueuedConnection);
+    connect(mnuExit, &QAction::triggered, this, &QWidget::close, Qt::QueuedConnection);
 
     connect(mnuChangeName, &QAction::triggered, this,
             handle([this]() { m_commands->mnuChangeName(); }));
@@ -692,14 +696,22 @@ void frmMain::loadAdminPage()
     const QString address = m_data.field(QStringLiteral("Indiv")).toString().trimmed();
     const QUrl url(address);
     const QString scheme = url.scheme().toLower();
+    // The address comes from the database: quote no more of it than fits a message.
+    const QString shown = address.size() > 200 ? address.left(200) + QChar(0x2026) : address;
     if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
-        !UrlOpener::open(url))
+        !UrlOpener::isAllowed(url))
         Dialogs::message(
             this,
             QStringLiteral(
                 "The admin page address \"%1\" is not a web address (http:// or https://).")
-                .arg(address),
+                .arg(shown),
             QString(), QMessageBox::Information);
+    else if (!UrlOpener::open(url))
+        Dialogs::message(this,
+                         QStringLiteral("No program on this desktop could open the admin page "
+                                        "address \"%1\".")
+                             .arg(shown),
+                         QString(), QMessageBox::Information);
 }
 
 void frmMain::openHelp()
@@ -781,7 +793,7 @@ void frmMain::mnuWebsite_Click()
 
 void frmMain::gSysTray_RButtonUp()
 {
-    mnuPopup->exec(QCursor::pos());
+    m_sysTray->popupMenu(mnuPopup, QCursor::pos());
 }
 
 void frmMain::changeEvent(QEvent* event)

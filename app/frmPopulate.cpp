@@ -1,6 +1,6 @@
 #include "app/frmPopulate.h"
 
-#include "app/Twips.h"
+#include "ui/Twips.h"
 
 #include <QGuiApplication>
 #include <QLabel>

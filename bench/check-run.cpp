@@ -3,10 +3,9 @@
 #include "BenchSupport.h"
 #include "NginxServer.h"
 
-#include "app/Clock.h"
-#include "app/Dialogs.h"
 #include "app/SiteListView.h"
 #include "app/frmMain.h"
+#include "base/Clock.h"
 #include "collect/DayRecord.h"
 #include "collect/SetBytes.h"
 #include "db/AppSettings.h"
@@ -14,6 +13,7 @@
 #include "db/Database.h"
 #include "db/SiteDatabase.h"
 #include "net/ickHTTP.h"
+#include "ui/Dialogs.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Makes a site database the size of a long-used installation: SITES sites with their site
 // records and one day record per site and day for DAYS days ending yesterday, written day by day
 // across all sites as the daily check writes them.
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "db/AppSettings.h"
 #include "db/Database.h"
 #include "db/SiteDatabase.h"

@@ -1,13 +1,13 @@
 // Times the program's start-up on the database of a long-used installation, each start in a
 // fresh process, against the sqlcipher shell computing the same two totals in the same run.
 #include "BenchSupport.h"
-#include "app/Clock.h"
-#include "app/Dialogs.h"
 #include "app/frmMain.h"
+#include "base/Clock.h"
 #include "collect/SetBytes.h"
 #include "db/AppSettings.h"
 #include "db/Database.h"
 #include "db/SiteDatabase.h"
+#include "ui/Dialogs.h"
 
 #include <QApplication>
 #include <QDir>

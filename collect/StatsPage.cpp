@@ -1,6 +1,6 @@
 #include "collect/StatsPage.h"
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "base/OutsideText.h"
 #include "collect/PageFile.h"
 #include "collect/SetBytes.h"

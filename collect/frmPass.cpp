@@ -1,7 +1,7 @@
 #include "collect/frmPass.h"
 
-#include "app/Dialogs.h"
 #include "db/DataControl.h"
+#include "ui/Dialogs.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -69,7 +69,8 @@ frmPass::frmPass(DataControl& data, const QString& installType, const QString& s
     // White text needs a dark ground to be read.
     warnPalette.setColor(QPalette::Window, Qt::darkRed);
     lblWarn->setPalette(warnPalette);
-    if (!m_admin) {
+    // A missing installation type edits a site's own login like User, but names no site.
+    if (installType == QLatin1String("User")) {
         lblWarn->setText(QStringLiteral("Editing: ") + siteName);
         lblWarn->setAutoFillBackground(true);
     }

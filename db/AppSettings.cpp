@@ -16,14 +16,14 @@ constexpr qint64 LargestSettingsFile = 1 << 20;
 QString registryKey()
 {
     return QStringLiteral("software\\%1\\%2")
-        .arg(QLatin1String(Organisation), QLatin1String(Application));
+        .arg(QLatin1String(SettingsKeys::Organisation), QLatin1String(SettingsKeys::Application));
 }
 
 [[noreturn]] void passwordFailure(const QString& file, const QString& what)
 {
     throw EngineError(EngineErrors::InvalidPassword,
                       QStringLiteral("The setting \"%1\" in %2 %3.")
-                          .arg(QLatin1String(DatabasePasswordKey), file, what));
+                          .arg(QLatin1String(SettingsKeys::DatabasePassword), file, what));
 }
 
 // The text after "=" on the last line of the top-level section that sets the key, as written.
@@ -63,22 +63,24 @@ std::optional<QString> writtenValue(const QString& fileName, const QString& key)
 QString installType()
 {
     return ModRegistry::RegistryGetKeyValue(ModRegistry::HKEY_LOCAL_MACHINE, registryKey(),
-                                            QLatin1String(InstallationTypeKey))
+                                            QLatin1String(SettingsKeys::InstallationType))
         .toString();
 }
 
 QVariant value(const QString& key, const QVariant& defaultValue)
 {
     const QSettings settings(QSettings::NativeFormat, QSettings::SystemScope,
-                             QLatin1String(Organisation), QLatin1String(Application));
+                             QLatin1String(SettingsKeys::Organisation),
+                             QLatin1String(SettingsKeys::Application));
     return settings.value(key, defaultValue);
 }
 
 QString databasePassword()
 {
     const QSettings settings(QSettings::NativeFormat, QSettings::SystemScope,
-                             QLatin1String(Organisation), QLatin1String(Application));
-    const QString key = QLatin1String(DatabasePasswordKey);
+                             QLatin1String(SettingsKeys::Organisation),
+                             QLatin1String(SettingsKeys::Application));
+    const QString key = QLatin1String(SettingsKeys::DatabasePassword);
     const QString fileName = settings.fileName();
     if (!QFile::exists(fileName))
         return QLatin1String(DefaultDatabasePassword);
@@ -108,8 +110,9 @@ ConnectString connectString()
 
 bool setSystemValue(const QString& key, const QVariant& v, QString* fileName)
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::SystemScope, QLatin1String(Organisation),
-                       QLatin1String(Application));
+    QSettings settings(QSettings::NativeFormat, QSettings::SystemScope,
+                       QLatin1String(SettingsKeys::Organisation),
+                       QLatin1String(SettingsKeys::Application));
     if (fileName)
         *fileName = settings.fileName();
     settings.setValue(key, v);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/SettingsKeys.h"
 #include "db/Database.h"
 
 #include <QString>
@@ -8,10 +9,6 @@
 // The values kept in the system-scope settings file beside "Installation Type".
 namespace AppSettings {
 
-inline const char* Organisation = "Tarvo";
-inline const char* Application = "Tarvo Cobalt Monitor";
-inline const char* InstallationTypeKey = "Installation Type";
-inline const char* DatabasePasswordKey = "Database Password";
 inline const char* DefaultDatabasePassword = "qmPlurex";
 
 // "Admin", "User", or empty when the value is missing.

@@ -1,5 +1,6 @@
 #include "net/ickHTTP.h"
 
+#include "base/SettingsKeys.h"
 #include "db/AppSettings.h"
 
 #include <QEventLoop>
@@ -68,11 +69,13 @@ QString reasonPhrase(const QVariant& attribute)
 
 ickHTTP::ickHTTP(QObject* parent)
     : QObject(parent),
-      m_timeoutSeconds(int(qMin<qint64>(
-          positiveSetting("HTTP Timeout Seconds", DefaultTimeoutSeconds), MaxTimeoutSeconds))),
-      m_deadlineSeconds(int(qMin<qint64>(
-          positiveSetting("HTTP Deadline Seconds", DefaultDeadlineSeconds), MaxTimeoutSeconds))),
-      m_bodyLimit(positiveSetting("HTTP Body Limit Bytes", DefaultBodyLimit)),
+      m_timeoutSeconds(
+          int(qMin<qint64>(positiveSetting(SettingsKeys::HttpTimeoutSeconds, DefaultTimeoutSeconds),
+                           MaxTimeoutSeconds))),
+      m_deadlineSeconds(int(
+          qMin<qint64>(positiveSetting(SettingsKeys::HttpDeadlineSeconds, DefaultDeadlineSeconds),
+                       MaxTimeoutSeconds))),
+      m_bodyLimit(positiveSetting(SettingsKeys::HttpBodyLimitBytes, DefaultBodyLimit)),
       m_manager(new QNetworkAccessManager(this))
 {
 }

@@ -30,7 +30,7 @@ int main(int argc, char** argv)
         if (type != QLatin1String("Admin") && type != QLatin1String("User"))
             return usage(err);
         QString file;
-        if (!AppSettings::setSystemValue(QLatin1String(AppSettings::InstallationTypeKey), type,
+        if (!AppSettings::setSystemValue(QLatin1String(SettingsKeys::InstallationType), type,
                                          &file)) {
             err << "tarvo-setup: could not write " << file << "\n";
             return 1;

@@ -1,6 +1,6 @@
 #include "tray/SiteListMenu.h"
 
-#include "app/ImageList.h"
+#include "ui/ImageList.h"
 
 #include <QPainter>
 #include <QPoint>

@@ -1,6 +1,6 @@
 #include "tray/cLogo.h"
 
-#include "app/ImageList.h"
+#include "ui/ImageList.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

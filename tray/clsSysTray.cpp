@@ -1,5 +1,7 @@
 #include "tray/clsSysTray.h"
 
+#include <QMenu>
+#include <QPoint>
 #include <QWidget>
 
 namespace {
@@ -69,25 +71,42 @@ void clsSysTray::MinToSysTray()
 
 void clsSysTray::onActivated(QSystemTrayIcon::ActivationReason reason)
 {
+    int code = MouseMove;
     switch (reason) {
     case QSystemTrayIcon::Trigger:
-        notify(LeftUp);
+        code = LeftUp;
         break;
     case QSystemTrayIcon::DoubleClick:
-        notify(LeftDoubleClick);
+        code = LeftDoubleClick;
         break;
     case QSystemTrayIcon::Context:
-        notify(RightUp);
+        code = RightUp;
         break;
     default:
-        notify(MouseMove);
         break;
     }
+    QMetaObject::invokeMethod(
+        this, [this, code]() { notify(code); }, Qt::QueuedConnection);
+}
+
+void clsSysTray::popupMenu(QMenu* menu, const QPoint& pos)
+{
+    m_menuOpen = true;
+    // The click that closes the menu may still be on its way to the icon: let it arrive and
+    // be dropped before the icon listens again.
+    connect(
+        menu, &QMenu::aboutToHide, this,
+        [this]() {
+            QMetaObject::invokeMethod(
+                this, [this]() { m_menuOpen = false; }, Qt::QueuedConnection);
+        },
+        Qt::SingleShotConnection);
+    menu->popup(pos);
 }
 
 void clsSysTray::notify(int code)
 {
-    if (m_busy)
+    if (m_busy || m_menuOpen)
         return;
     m_busy = true;
     switch (code) {

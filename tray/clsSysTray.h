@@ -6,6 +6,8 @@
 #include <QString>
 #include <QSystemTrayIcon>
 
+class QMenu;
+class QPoint;
 class QWidget;
 
 // The main window's icon in the notification area. It keeps the tip and icon across adding
@@ -57,7 +59,13 @@ public:
     // is dropped.
     void notify(int code);
     // The notification area's report of a click on the icon, as one of the notifications.
+    // It is handled once control is back in the event loop: a handler may remove the icon,
+    // which destroys the window whose event is reporting the click.
     void onActivated(QSystemTrayIcon::ActivationReason reason);
+    // Opens a menu for the icon without waiting for the choice; notifications arriving while
+    // it is open are dropped.
+    void popupMenu(QMenu* menu, const QPoint& pos);
+    bool isMenuOpen() const { return m_menuOpen; }
 
 signals:
     void LButtonDblClk();
@@ -74,5 +82,6 @@ private:
     QIcon m_icon;
     bool m_defaultDblClk = true;
     bool m_busy = false;
+    bool m_menuOpen = false;
     bool m_present = false;
 };

@@ -1,7 +1,7 @@
 #include "tray/frmAbout.h"
 
-#include "app/Twips.h"
-#include "app/UrlOpener.h"
+#include "ui/Twips.h"
+#include "ui/UrlOpener.h"
 
 #include <QFrame>
 #include <QKeyEvent>

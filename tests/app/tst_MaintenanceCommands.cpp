@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "app/Dialogs.h"
 #include "app/MaintenanceCommands.h"
+#include "ui/Dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "ModalAnswerer.h"
 #include "TestSupport.h"
-#include "app/Dialogs.h"
 #include "app/NewSite.h"
 #include "app/SiteListCommands.h"
 #include "app/SiteListView.h"
 #include "db/SiteDatabase.h"
+#include "ui/Dialogs.h"
 
 #include <QLabel>
 #include <QLineEdit>

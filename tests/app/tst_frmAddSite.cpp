@@ -1,7 +1,7 @@
-#include "app/Dialogs.h"
 #include "app/NewSite.h"
 #include "app/frmAddSite.h"
 #include "app/frmAddSite2.h"
+#include "ui/Dialogs.h"
 
 #include <QLabel>
 #include <QLineEdit>

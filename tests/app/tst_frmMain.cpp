@@ -1,16 +1,16 @@
 #include "ModalAnswerer.h"
 #include "TestSupport.h"
 
-#include "app/Clock.h"
-#include "app/Dialogs.h"
-#include "app/ImageList.h"
 #include "app/SiteListView.h"
-#include "app/UrlOpener.h"
 #include "app/frmMain.h"
+#include "base/Clock.h"
 #include "db/SiteDatabase.h"
 #include "tray/PopupMenu.h"
 #include "tray/SiteListMenu.h"
 #include "tray/clsSysTray.h"
+#include "ui/Dialogs.h"
+#include "ui/ImageList.h"
+#include "ui/UrlOpener.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -234,7 +234,7 @@ void tst_frmMain::startMinimised()
     // Sent to the tray at start-up the window is not minimised: the caption stays.
     QVERIFY(w.windowTitle().startsWith(" Tarvo Cobalt RaQ"));
     w.mnuOpen->trigger();
-    QVERIFY(w.isVisible());
+    QTRY_VERIFY(w.isVisible());
     QVERIFY(!w.gSysTray()->isInSysTray());
 }
 
@@ -410,11 +410,13 @@ void tst_frmMain::startMinimisedCommandStores()
     QVERIFY(!w.mnuStartMinimized->isChecked());
     w.mnuStartMinimized->trigger();
     QVERIFY(w.mnuStartMinimized->isChecked());
-    t.data().selectTable("System");
-    QCOMPARE(t.data().field("Minimized").toString(), QStringLiteral("yes"));
+    const auto stored = [&t]() {
+        t.data().selectTable("System");
+        return t.data().field("Minimized").toString();
+    };
+    QTRY_COMPARE(stored(), QStringLiteral("yes"));
     w.mnuStartMinimized->trigger();
-    t.data().selectTable("System");
-    QCOMPARE(t.data().field("Minimized").toString(), QStringLiteral("no"));
+    QTRY_COMPARE(stored(), QStringLiteral("no"));
     QCOMPARE(w.Data1().recordSource(), QStringLiteral("System"));
 }
 
@@ -430,7 +432,7 @@ void tst_frmMain::minimiseSendsToTrayAndOpenRestores()
     QVERIFY(!w.isVisible());
     QCOMPARE(w.windowTitle(), QStringLiteral("Tarvo Cobalt Server Monitor"));
     w.mnuOpen->trigger();
-    QVERIFY(w.isVisible());
+    QTRY_VERIFY(w.isVisible());
     QVERIFY(!(w.windowState() & Qt::WindowMinimized));
     QVERIFY(!w.gSysTray()->isInSysTray());
     QCOMPARE(w.windowTitle(), QStringLiteral("Tarvo Cobalt Server Monitor"));
@@ -538,7 +540,10 @@ void tst_frmMain::loadAdminPageOpensTheSiteClicked()
     QVERIFY(w.startUp());
     w.showAfterStartUp();
     QList<QUrl> opened;
-    UrlOpener::setHandler([&opened](const QUrl& url) { opened << url; });
+    UrlOpener::setHandler([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
     clickRow(w, 1);
     // Other commands move the shared cursor; the page is still the clicked site's.
     w.ListView1->row(2)->setCheckState(0, Qt::Unchecked);
@@ -551,6 +556,15 @@ void tst_frmMain::loadAdminPageOpensTheSiteClicked()
     w.ListviewCommand("Load Admin Page");
     QCOMPARE(opened.size(), 1);
     QVERIFY(Dialogs::asked().last().contains("file:///etc/passwd"));
+    QVERIFY(Dialogs::asked().last().contains("is not a web address"));
+    // A web address that no program on the desktop takes is said to be just that.
+    UrlOpener::setHandler([](const QUrl&) { return false; });
+    clickRow(w, 2);
+    Dialogs::queueAnswer(QMessageBox::Ok);
+    w.ListviewCommand("Load Admin Page");
+    QCOMPARE(Dialogs::asked().last(),
+             QStringLiteral("|No program on this desktop could open the admin page address "
+                            "\"http://admin-two.test/\"."));
     UrlOpener::setHandler(nullptr);
 }
 
@@ -560,7 +574,10 @@ void tst_frmMain::helpAndWeb()
     frmMain w(t.folder());
     QVERIFY(w.startUp());
     QList<QUrl> opened;
-    UrlOpener::setHandler([&opened](const QUrl& url) { opened << url; });
+    UrlOpener::setHandler([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
     Dialogs::queueAnswer(QMessageBox::Ok);
     w.ListviewCommand("Help");
     QCOMPARE(Dialogs::asked().last(),

@@ -1,13 +1,13 @@
 #include "NginxServer.h"
 #include "TestSupport.h"
 
-#include "app/Clock.h"
-#include "app/Dialogs.h"
 #include "app/NewSite.h"
 #include "app/SiteListView.h"
 #include "app/frmMain.h"
+#include "base/Clock.h"
 #include "net/ickHTTP.h"
 #include "tray/clsSysTray.h"
+#include "ui/Dialogs.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -289,9 +289,11 @@ void tst_CheckRun::runFromTrayRestoresFirstAndIgnoresSecondRequest()
         requestsDuringRun = web.requestCount("/a");
     });
     w.mnuCheck->trigger();
+    // The menu's command runs once the menu is done with the click.
+    QTRY_COMPARE(requestsDuringRun, 1);
     QVERIFY(w.isVisible());
     QVERIFY(!w.gSysTray()->isInSysTray());
-    QCOMPARE(requestsDuringRun, 1);
+    QTRY_VERIFY(!w.isChecking());
     QCOMPARE(web.requestCount("/a"), 1);
     QCOMPARE(transferred(w, 1), QStringLiteral("1.00 KB"));
 }

@@ -4,14 +4,14 @@
 #include "NginxServer.h"
 #include "TestSupport.h"
 
-#include "app/Clock.h"
-#include "app/Dialogs.h"
 #include "app/NewSite.h"
 #include "app/SiteListView.h"
 #include "app/frmMain.h"
+#include "base/Clock.h"
 #include "collect/SetBytes.h"
 #include "db/SiteDatabase.h"
 #include "tray/clsSysTray.h"
+#include "ui/Dialogs.h"
 
 #include <QLabel>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "collect/PageFile.h"
 #include "collect/StatsPage.h"
 

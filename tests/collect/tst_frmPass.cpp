@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
-#include "app/Dialogs.h"
 #include "collect/frmPass.h"
 #include "db/SiteDatabase.h"
+#include "ui/Dialogs.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -98,20 +98,26 @@ void tst_frmPass::adminStoresSystemLogin()
 void tst_frmPass::userStoresOnlyTheSelectedSite_data()
 {
     QTest::addColumn<QString>("installType");
-    QTest::newRow("User") << "User";
-    // A missing installation type acts as User.
-    QTest::newRow("missing") << "";
+    QTest::addColumn<QString>("label");
+    QTest::newRow("User") << "User"
+                          << "Editing: site 2";
+    // A missing installation type acts as User but names no site.
+    QTest::newRow("missing") << ""
+                             << "";
+    QTest::newRow("unknown word") << "user"
+                                  << "";
 }
 
 void tst_frmPass::userStoresOnlyTheSelectedSite()
 {
     QFETCH(QString, installType);
+    QFETCH(QString, label);
     TempDb t;
     for (int n : {1, 2, 3})
         t.addSite(n, QStringLiteral("site %1").arg(n), "http://raq/", true, true);
     frmPass dialog(t.data(), installType, "Site2", "site 2");
     QSignalSpy restart(&dialog, &frmPass::restartRequired);
-    QCOMPARE(dialog.findChild<QLabel*>("lblWarn")->text(), QStringLiteral("Editing: site 2"));
+    QCOMPARE(dialog.findChild<QLabel*>("lblWarn")->text(), label);
     // The stored values are never shown.
     QCOMPARE(box(&dialog, "txtLogin")->text(), QString());
     QCOMPARE(box(&dialog, "txtPass")->text(), QString());

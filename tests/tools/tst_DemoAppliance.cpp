@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "collect/PageFile.h"
 #include "collect/StatsPage.h"
 #include "net/ickHTTP.h"

@@ -1,7 +1,7 @@
 #include "ModalAnswerer.h"
 #include "tray/SiteListMenu.h"
 
-#include "app/ImageList.h"
+#include "ui/ImageList.h"
 
 #include <QAction>
 #include <QApplication>

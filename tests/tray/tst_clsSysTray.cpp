@@ -1,5 +1,6 @@
 #include "tray/clsSysTray.h"
 
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -18,6 +19,7 @@ private slots:
     void activationReasons();
     void doubleClickRestores();
     void busyDropsNestedNotifications();
+    void clicksWhileTheMenuIsOpenAreDropped();
     void iconAndPresence();
 };
 
@@ -107,6 +109,9 @@ void tst_clsSysTray::activationReasons()
     connect(&tray, &clsSysTray::LButtonDown, this, [&]() { raised << "LButtonDown"; });
     connect(&tray, &clsSysTray::RButtonDown, this, [&]() { raised << "RButtonDown"; });
     tray.onActivated(QSystemTrayIcon::ActivationReason(reason));
+    // Never inside the icon's own event: a handler may remove the icon and its window.
+    QCOMPARE(raised, QStringList());
+    QCoreApplication::processEvents();
     QCOMPARE(raised, signal.isEmpty() ? QStringList() : QStringList{signal});
 }
 
@@ -152,6 +157,36 @@ void tst_clsSysTray::busyDropsNestedNotifications()
     QCOMPARE(nested, 0);
     tray.notify(clsSysTray::LeftUp);
     QCOMPARE(nested, 1);
+}
+
+void tst_clsSysTray::clicksWhileTheMenuIsOpenAreDropped()
+{
+    QWidget window;
+    clsSysTray tray;
+    tray.setSourceWindow(&window);
+    window.show();
+    tray.MinToSysTray();
+    QMenu menu;
+    menu.addAction(QStringLiteral("O&pen"));
+    int rightUps = 0;
+    connect(&tray, &clsSysTray::RButtonUp, this, [&]() {
+        ++rightUps;
+        tray.popupMenu(&menu, QPoint(10, 10));
+    });
+    tray.notify(clsSysTray::RightUp);
+    QCOMPARE(rightUps, 1);
+    // The menu does not wait for a choice.
+    QVERIFY(menu.isVisible());
+    QVERIFY(tray.isMenuOpen());
+    tray.notify(clsSysTray::RightUp);
+    tray.notify(clsSysTray::LeftDoubleClick);
+    QCOMPARE(rightUps, 1);
+    QVERIFY(!window.isVisible());
+    menu.hide();
+    QTRY_VERIFY(!tray.isMenuOpen());
+    tray.notify(clsSysTray::RightUp);
+    QCOMPARE(rightUps, 2);
+    menu.hide();
 }
 
 void tst_clsSysTray::iconAndPresence()

@@ -1,5 +1,5 @@
-#include "app/UrlOpener.h"
 #include "tray/frmAbout.h"
+#include "ui/UrlOpener.h"
 
 #include <QFrame>
 #include <QTest>
@@ -47,7 +47,10 @@ bool tst_frmAbout::plainBlack(const QLabel* link)
 void tst_frmAbout::init()
 {
     m_opened.clear();
-    UrlOpener::setHandler([this](const QUrl& url) { m_opened << url; });
+    UrlOpener::setHandler([this](const QUrl& url) {
+        m_opened << url;
+        return true;
+    });
     m_about = std::make_unique<frmAbout>();
     m_about->show();
     m_about->activateWindow();

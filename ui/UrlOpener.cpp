@@ -1,13 +1,13 @@
-#include "app/UrlOpener.h"
+#include "ui/UrlOpener.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
 
 namespace UrlOpener {
 namespace {
-std::function<void(const QUrl&)>& handler()
+std::function<bool(const QUrl&)>& handler()
 {
-    static std::function<void(const QUrl&)> h;
+    static std::function<bool(const QUrl&)> h;
     return h;
 }
 } // namespace
@@ -27,10 +27,8 @@ bool open(const QUrl& url)
 {
     if (!isAllowed(url))
         return false;
-    if (handler()) {
-        handler()(url);
-        return true;
-    }
+    if (handler())
+        return handler()(url);
     return QDesktopServices::openUrl(url);
 }
 
@@ -40,14 +38,12 @@ bool openFile(const QString& path)
     if (!info.isFile())
         return false;
     const QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-    if (handler()) {
-        handler()(url);
-        return true;
-    }
+    if (handler())
+        return handler()(url);
     return QDesktopServices::openUrl(url);
 }
 
-void setHandler(std::function<void(const QUrl&)> h)
+void setHandler(std::function<bool(const QUrl&)> h)
 {
     handler() = std::move(h);
 }

@@ -14,7 +14,8 @@ bool isAllowed(const QUrl& url);
 // Opens an existing local document, such as the help file, with the desktop's viewer.
 bool openFile(const QString& path);
 
-// For tests: receives the addresses instead of the desktop.
-void setHandler(std::function<void(const QUrl&)> handler);
+// For tests: receives the addresses instead of the desktop, and answers whether the desktop
+// could open them.
+void setHandler(std::function<bool(const QUrl&)> handler);
 
 } // namespace UrlOpener

@@ -2,7 +2,6 @@
 // recorded, its progress shown in its row.
 #include "app/frmMain.h"
 
-#include "app/ImageList.h"
 #include "app/NewSite.h"
 #include "app/SiteListView.h"
 #include "collect/DayRecord.h"
@@ -11,6 +10,7 @@
 #include "collect/StatsPage.h"
 #include "net/ickHTTP.h"
 #include "tray/clsSysTray.h"
+#include "ui/ImageList.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# The tray icon's menu driven as a user drives it: the program starts minimised into a real
+# notification area (trayer on a private X server), the X server's own pointer right-clicks
+# the icon and picks "Open", "Check Now" and "Exit" from the menu, and a double-click on the
+# icon brings the window back. The statistics pages come from the demo appliance.
+#
+# Usage: tray-menu-by-pointer.sh BUILD_DIR [wrapper...]
+#   wrapper: a command the program runs under, e.g. valgrind with its options.
+set -uo pipefail
+
+build="$1"
+shift
+wrapper=("$@")
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -n "${tarvo:-}" ] && ! kill -0 "$tarvo" 2>/dev/null; then
+        wait "$tarvo"
+        echo "  the program had ended with status $?" >&2
+    fi
+    [ -n "${work:-}" ] && [ -f "$work/tarvo.log" ] && sed -e 's/^/  tarvo: /' "$work/tarvo.log" >&2
+    exit 1
+}
+
+for tool in Xvfb twm trayer xdotool sqlcipher "${wrapper[@]:0:1}"; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (./test.sh installs it)"
+done
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+    local p
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The program looks for its database beside itself.
+cp "$build/tarvo" "$work/tarvo"
+mkdir -p "$work/xdg/Tarvo"
+printf '[General]\nInstallation%%20Type=User\n' >"$work/xdg/Tarvo/Tarvo Cobalt Monitor.conf"
+export XDG_CONFIG_DIRS="$work/xdg"
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$work/runtime"
+"$build/tarvo-setup" "$work/Tarvo.mdb" >/dev/null || fail "tarvo-setup"
+
+"$build/tarvo-demo-appliance" --port 0 --add-sites "$work/Tarvo.mdb" >"$work/demo.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do grep -q "sites* added" "$work/demo.log" && break; sleep 0.1; done
+grep -q "added" "$work/demo.log" || fail "the demo appliance did not start: $(cat "$work/demo.log")"
+
+sql() {
+    printf "PRAGMA key='qmPlurex';\n%s\n" "$1" | sqlcipher "$work/Tarvo.mdb" | grep -v '^ok$'
+}
+sql "UPDATE System SET Minimized='yes';" >/dev/null
+
+# Xvfb picks a free display itself and tells its number.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -1 "$work/display")"
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+# A window manager, so that the window can be minimised as on a desktop; it places windows by
+# itself instead of asking for a click.
+printf '%s\n' RandomPlacement 'UsePPosition "on"' NoTitle 'TitleFont "fixed"' \
+    'ResizeFont "fixed"' 'MenuFont "fixed"' 'IconFont "fixed"' 'IconManagerFont "fixed"' \
+    >"$work/twmrc"
+twm -f "$work/twmrc" >/dev/null 2>&1 &
+pids+=($!)
+trayer --edge top --align left --widthtype pixel --width 120 --heighttype pixel --height 32 \
+    --SetDockType true --transparent false >/dev/null 2>&1 &
+pids+=($!)
+sleep 0.5
+
+"${wrapper[@]}" "$work/tarvo" >"$work/tarvo.log" 2>&1 &
+tarvo=$!
+pids+=($tarvo)
+
+# waitfor SECONDS COMMAND...: runs the command until it succeeds.
+waitfor() {
+    local seconds="$1"
+    shift
+    local end=$((SECONDS + seconds))
+    while ((SECONDS < end)); do
+        "$@" >/dev/null 2>&1 && return 0
+        kill -0 "$tarvo" 2>/dev/null || return 1
+        sleep 0.2
+    done
+    return 1
+}
+# The visible windows of the program: the main window by its title, the icon and the menu by
+# their class.
+mainShown() { xdotool search --onlyvisible --name "^ Tarvo Cobalt RaQ|^Tarvo Cobalt Server Monitor$"; }
+visibleOfClass() { xdotool search --onlyvisible --class "Tarvo Cobalt Monitor" 2>/dev/null; }
+iconWindow() {
+    local w
+    for w in $(visibleOfClass); do
+        # The icon is the only small window of the program inside the panel's corner.
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        if ((WIDTH <= 40 && HEIGHT <= 40 && Y < 40)); then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+menuWindow() {
+    local w
+    for w in $(visibleOfClass); do
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        if ((WIDTH > 100 && HEIGHT > 100 && HEIGHT < 300)); then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+alive() { kill -0 "$tarvo" 2>/dev/null || fail "the program ended (status $(wait "$tarvo"; echo $?)) $1"; }
+
+# rightClickIconAndChoose ITEM: opens the tray menu and clicks the item ("Open", "Check Now",
+# "Exit" by their place in the menu).
+rightClickIconAndChoose() {
+    local icon menu
+    waitfor 60 iconWindow || fail "no tray icon before choosing $1"
+    icon="$(iconWindow)"
+    eval "$(xdotool getwindowgeometry --shell "$icon")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+    waitfor 10 menuWindow || fail "the right click opened no menu"
+    menu="$(menuWindow)"
+    eval "$(xdotool getwindowgeometry --shell "$menu")"
+    local y
+    case "$1" in
+    Open) y=$((Y + 10)) ;;
+    "Check Now") y=$((Y + 32)) ;;
+    Exit) y=$((Y + HEIGHT - 12)) ;;
+    esac
+    xdotool mousemove $((X + 40)) "$y"
+    sleep 0.2
+    xdotool click 1
+}
+
+minimise() {
+    local w
+    w="$(mainShown | head -1)"
+    xdotool windowminimize "$w"
+    waitfor 20 iconWindow || fail "minimising sent nothing to the tray"
+    mainShown >/dev/null && fail "the window stayed on screen after minimising"
+}
+
+waitfor 60 iconWindow || { for w in $(visibleOfClass); do xdotool getwindowgeometry "$w"; done; fail "the program did not start in the tray"; }
+mainShown >/dev/null && fail "started minimised, the window is on screen"
+
+# Open
+rightClickIconAndChoose Open
+waitfor 20 mainShown || fail "\"Open\" did not bring the window back"
+sleep 0.5
+alive "after \"Open\""
+iconWindow >/dev/null && fail "the icon stayed in the tray after \"Open\""
+
+# Double-click on the icon
+minimise
+icon="$(iconWindow)"
+eval "$(xdotool getwindowgeometry --shell "$icon")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click --repeat 2 --delay 80 1
+waitfor 20 mainShown || fail "a double-click on the icon did not bring the window back"
+sleep 0.5
+alive "after a double-click on the icon"
+
+# Check Now
+minimise
+rightClickIconAndChoose "Check Now"
+waitfor 20 mainShown || fail "\"Check Now\" did not bring the window back"
+days() { sql "SELECT count(*) FROM Site1 WHERE Date IS NOT NULL;"; }
+storedOne() { [ "$(days)" = "1" ]; }
+waitfor 60 storedOne || fail "\"Check Now\" stored no day (Site1 has $(days))"
+alive "after \"Check Now\""
+
+# Exit
+minimise
+rightClickIconAndChoose Exit
+end=$((SECONDS + 60))
+while kill -0 "$tarvo" 2>/dev/null && ((SECONDS < end)); do sleep 0.2; done
+kill -0 "$tarvo" 2>/dev/null && fail "\"Exit\" did not end the program"
+wait "$tarvo"
+status=$?
+[ "$status" -eq 0 ] || fail "\"Exit\" ended the program with status $status"
+echo "PASS: Open, double-click, Check Now and Exit from the tray"
