@@ -1,14 +1,12 @@
-// The check run of the main window: every checked site's statistics page fetched, read and
-// recorded, its progress shown in its row.
+// The window's side of the check run: it hands the site list to the run and paints what the
+// run reports into the rows, the status panels, the totals line, the progress bar and the
+// tray tip.
 #include "app/frmMain.h"
 
-#include "app/NewSite.h"
 #include "app/SiteListView.h"
-#include "collect/DayRecord.h"
-#include "collect/PageFile.h"
+#include "base/Failure.h"
+#include "collect/CheckRun.h"
 #include "collect/SetBytes.h"
-#include "collect/StatsPage.h"
-#include "net/ickHTTP.h"
 #include "tray/clsSysTray.h"
 #include "ui/ImageList.h"
 
@@ -39,110 +37,95 @@ void frmMain::LockControls(int lock)
         w->setEnabled(enable);
 }
 
+void frmMain::connectCheckRun()
+{
+    connect(m_run, &CheckRun::rowReached, ProgressBar1, &QProgressBar::setValue);
+    connect(m_run, &CheckRun::siteStarted, this, [this](int row) {
+        QTreeWidgetItem* item = ListView1->row(row);
+        ListView1->setStatusIcon(item, ImageList::StatusFetching);
+        item->setText(SiteListView::ColStatus, QStringLiteral("Gathering Data ..."));
+        item->setText(SiteListView::ColTransferred, QStringLiteral("----"));
+        ListView1->setBold(item, true);
+    });
+    connect(m_run, &CheckRun::statusText, statusPanel1, &QLabel::setText);
+    connect(m_run, &CheckRun::bytesReceived, this, [this](qint32 count) {
+        statusPanel2->setText(QStringLiteral("( %1 ) Bytes Transferred").arg(count));
+    });
+    connect(m_run, &CheckRun::parsing, this, [this](int row) {
+        ListView1->row(row)->setText(SiteListView::ColStatus, QStringLiteral("Parsing ..."));
+    });
+    connect(m_run, &CheckRun::siteBytes, this, &frmMain::ParseStatsPage);
+    connect(m_run, &CheckRun::siteDone, this, &frmMain::paintIdleRow);
+    connect(m_run, &CheckRun::siteFailed, this, [this](int row, const QString& description) {
+        paintIdleRow(row);
+        ListView1->row(row)->setText(SiteListView::ColTransferred,
+                                     QStringLiteral("Error: ") + description);
+    });
+    connect(m_run, &CheckRun::runFailed, this, &frmMain::reportRunFailure);
+    connect(m_run, &CheckRun::finished, this, &frmMain::endOfRun);
+}
+
 void frmMain::CheckSites()
 {
-    if (m_checking || m_unloading)
+    if (!m_run || m_run->isRunning() || m_unloading)
         return;
     const int rows = ListView1->rowCount();
     if (rows == 0)
         return;
-    m_checking = true;
+    QList<CheckRun::Site> sites;
+    sites.reserve(rows);
+    for (int row = 1; row <= rows; ++row) {
+        const QTreeWidgetItem* item = ListView1->row(row);
+        sites.append({SiteListView::tag(item), item->text(SiteListView::ColUrl),
+                      SiteListView::isChecked(item)});
+    }
+    m_runFailure.clear();
     ProgressBar1->setMaximum(rows);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     lblToday->setText(QStringLiteral("----"));
     m_sysTray->ChangeToolTip(QStringLiteral("Collecting Information ..."));
     LockControls(1);
-
-    guarded([this]() {
-        if (m_installType == QLatin1String("Admin") &&
-            (AdminLogin.isEmpty() || AdminPassword.isEmpty())) {
-            m_data.selectTable(QStringLiteral("System"));
-            AdminLogin = m_data.field(QStringLiteral("Login")).toString();
-            AdminPassword = m_data.field(QStringLiteral("Password")).toString();
-        }
-    });
-
-    for (int row = 1; row <= rows && !m_unloading; ++row) {
-        m_pageText.clear();
-        ProgressBar1->setValue(row);
-        if (SiteListView::isChecked(ListView1->row(row)))
-            checkRow(row);
-    }
-    if (!m_unloading)
-        endOfRun();
-    m_checking = false;
+    m_run->start(sites);
+    // A run stopped by closing the window has no end; the pointer is all it leaves behind.
+    if (m_run->wasStopped())
+        QApplication::restoreOverrideCursor();
 }
 
-void frmMain::checkRow(int row)
+void frmMain::ParseStatsPage(int row, const QString& byteText)
+{
+    ListView1->row(row)->setText(SiteListView::ColTransferred, byteText);
+}
+
+void frmMain::paintIdleRow(int row)
 {
     QTreeWidgetItem* item = ListView1->row(row);
-    const auto idle = [this, item]() {
-        ListView1->setStatusIcon(item, ImageList::StatusIdle);
-        item->setText(SiteListView::ColStatus, QLatin1String(Idle));
-        ListView1->setBold(item, false);
-    };
-    try {
-        m_http->setAddress(item->text(SiteListView::ColUrl));
-        if (m_installType == QLatin1String("Admin")) {
-            m_http->setUser(AdminLogin);
-            m_http->setPassword(AdminPassword);
-        } else {
-            // Tables made while no installation type was set have no login of their own: such a
-            // site is fetched without one rather than failing on the missing field.
-            m_data.selectTable(SiteListView::tag(item));
-            const bool ownLogin =
-                m_data.hasField(QStringLiteral("Login")) && m_data.hasField(QStringLiteral("Pass"));
-            m_http->setUser(ownLogin ? m_data.field(QStringLiteral("Login")).toString()
-                                     : QString());
-            m_http->setPassword(ownLogin ? m_data.field(QStringLiteral("Pass")).toString()
-                                         : QString());
-        }
-        ListView1->setStatusIcon(item, ImageList::StatusFetching);
-        item->setText(SiteListView::ColStatus, QStringLiteral("Gathering Data ..."));
-        item->setText(SiteListView::ColTransferred, QStringLiteral("----"));
-        ListView1->setBold(item, true);
-        m_http->setAction(ickHTTP::Retrieve);
-        item->setText(SiteListView::ColStatus, QStringLiteral("Parsing ..."));
-        m_pageFile->write(m_pageText);
-        ParseStatsPage(row);
-        idle();
-    } catch (const Failure& e) {
-        // The download, the page file, the page and the database all fail this way.
-        idle();
-        item->setText(SiteListView::ColTransferred, QStringLiteral("Error: ") + e.description());
-    }
+    ListView1->setStatusIcon(item, ImageList::StatusIdle);
+    item->setText(SiteListView::ColStatus, QLatin1String(Idle));
+    ListView1->setBold(item, false);
 }
 
-void frmMain::ParseStatsPage(int row)
+void frmMain::endOfRun(double total)
 {
-    QTreeWidgetItem* item = ListView1->row(row);
-    const StatsPage::Result page = StatsPage::read(*m_pageFile);
-    if (!page.hasBytes())
-        return;
-    item->setText(SiteListView::ColTransferred, SetBytes(page.byteText));
-    const double bytes = StatsPage::byteValue(page.byteText);
-    m_runTotal += bytes;
-    if (DayRecord::store(m_data, SiteListView::tag(item), page.dayText, bytes))
-        item->setText(SiteListView::ColTransferred,
-                      item->text(SiteListView::ColTransferred) + QLatin1Char('*'));
-    m_pageFile->remove();
-}
-
-void frmMain::endOfRun()
-{
-    lblToday->setText(SetBytes(m_runTotal));
-    m_runTotal = 0;
+    lblToday->setText(SetBytes(total));
     QApplication::restoreOverrideCursor();
     ProgressBar1->setValue(0);
-    m_pageText.clear();
     LockControls(0);
-    guarded([this]() {
-        m_data.selectTable(QStringLiteral("System"));
-        // "yes" asks to hang up a dialled connection after the run; this build does not dial
-        // yet, so there is never a connection of its own to end.
-        m_data.field(QStringLiteral("Discon"));
-    });
-    statusPanel1->setText(QLatin1String(Idle));
+    // A run that could not read the login says so until the next run.
+    statusPanel1->setText(m_runFailure.isEmpty() ? QLatin1String(Idle) : m_runFailure);
     m_sysTray->ChangeToolTip(QLatin1String(IdleTip));
-    guarded([this]() { CalcMonthTotal(); });
+    // The run shows no message box, also not for this month's total.
+    try {
+        CalcMonthTotal();
+    } catch (const Failure& e) {
+        reportRunFailure(QStringLiteral("This month's total could not be computed: ") +
+                         e.description());
+    }
+}
+
+void frmMain::reportRunFailure(const QString& description)
+{
+    // The first failure of a run stays in view; later ones mostly follow from it.
+    if (m_runFailure.isEmpty())
+        m_runFailure = QStringLiteral("Error: ") + description;
+    statusPanel1->setText(m_runFailure);
 }

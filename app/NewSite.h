@@ -2,17 +2,20 @@
 
 #include <QString>
 
-// The results of the add-site dialogs, read by the command that adds the site once the modal
-// dialog has closed.
-extern QString NewSiteName;
-extern QString NewSiteUrl;
-extern QString NewSiteIndiv;
-// The statistics-page login and password: in an Admin installation the pair read at start-up,
-// in a User installation the new site's own pair as typed in frmAddSite2.
-extern QString AdminLogin;
-extern QString AdminPassword;
-
 namespace NewSite {
+
+// What an add-site dialog hands back after a completed OK. The login and password are the
+// site's own, typed in frmAddSite2; empty from frmAddSite.
+struct Site
+{
+    QString name;
+    QString url;
+    QString indiv;
+    QString login;
+    QString password;
+    // Nothing to add: no name or no address.
+    bool isEmpty() const { return name.isEmpty() || url.isEmpty(); }
+};
 
 // The longest name, address, login or password a site table holds.
 constexpr int MaxTextLength = 150;
@@ -20,8 +23,5 @@ constexpr int MaxTextLength = 150;
 // The statistics page's address as stored: "http://" is put in front unless the address begins
 // with exactly "http" or exactly "HTTP".
 QString withScheme(const QString& url);
-
-// Forgets the name, address and admin-page address of the last dialog, so that nothing is added.
-void clearSite();
 
 } // namespace NewSite

@@ -22,21 +22,19 @@ SiteListCommands::SiteListCommands(SiteListView& list, DataControl& data, Databa
 
 void SiteListCommands::mnuEnterSite()
 {
+    NewSite::Site site;
     if (m_installType == QLatin1String("Admin")) {
         frmAddSite dialog(m_parent);
         dialog.exec();
+        site = dialog.site();
     } else {
         frmAddSite2 dialog(m_parent);
         dialog.exec();
+        site = dialog.site();
     }
-    const QString name = NewSiteName;
-    const QString url = NewSiteUrl;
-    const QString indiv = NewSiteIndiv;
-    // A result is used once, so that a later command can never add the same site again.
-    NewSite::clearSite();
-    if (name.isEmpty() || url.isEmpty())
+    if (site.isEmpty())
         return;
-    addSite(name, url, indiv, AdminLogin, AdminPassword);
+    addSite(site.name, site.url, site.indiv, site.login, site.password);
 }
 
 void SiteListCommands::addSite(const QString& name, const QString& url, const QString& indiv,

@@ -91,6 +91,16 @@ int SiteListView::position(QTreeWidgetItem* item) const
     return indexOfTopLevelItem(item) + 1;
 }
 
+QStringList SiteListView::checkedTags() const
+{
+    QStringList tags;
+    for (int i = 1; i <= rowCount(); ++i) {
+        if (isChecked(row(i)))
+            tags << tag(row(i));
+    }
+    return tags;
+}
+
 QString SiteListView::tag(const QTreeWidgetItem* item)
 {
     return item ? item->data(ColName, TagRole).toString() : QString();

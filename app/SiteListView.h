@@ -33,6 +33,8 @@ public:
     QTreeWidgetItem* selectedRow() const;
 
     static QString tag(const QTreeWidgetItem* item);
+    // The tags of the checked rows, in list order.
+    QStringList checkedTags() const;
     static bool isChecked(const QTreeWidgetItem* item);
     // Sets the check box without raising itemCheck.
     void setChecked(QTreeWidgetItem* item, bool checked);

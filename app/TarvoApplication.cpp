@@ -1,14 +1,30 @@
 #include "app/TarvoApplication.h"
 
+#include "app/ExportCommand.h"
 #include "app/MaintenanceCommands.h"
 #include "app/frmMain.h"
 #include "db/ModRegistry.h"
 #include "ui/Dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 
 int runTarvo(int argc, char** argv)
 {
+    // Commands for scripts run without a display and without the window.
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        if (ExportCommand::wanted(arguments)) {
+            QCoreApplication app(argc, argv);
+            QCoreApplication::setApplicationName(QStringLiteral("Tarvo Cobalt Monitor"));
+            QCoreApplication::setOrganizationName(QStringLiteral("Tarvo"));
+            return ExportCommand::run(
+                QCoreApplication::arguments(),
+                QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Tarvo.mdb")));
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvo Cobalt Monitor"));
     QApplication::setOrganizationName(QStringLiteral("Tarvo"));

@@ -134,11 +134,12 @@ void AddSiteDialog::cmdOK_Click()
     if (!txtName->text().isEmpty() && !txtURL->text().isEmpty()) {
         if (!ownBoxesComplete() || !withinLimits())
             return;
-        NewSiteName = txtName->text();
-        NewSiteIndiv = txtIndiv->text();
-        NewSiteUrl = NewSite::withScheme(txtURL->text());
-        takeOwnResults();
-        m_taken = true;
+        NewSite::Site site;
+        site.name = txtName->text();
+        site.indiv = txtIndiv->text();
+        site.url = NewSite::withScheme(txtURL->text());
+        takeOwnResults(site);
+        m_site = site;
     }
     accept();
 }
@@ -172,8 +173,8 @@ void AddSiteDialog::done(int result)
 {
     // Only a completed OK hands a site back; Cancel, Escape and the close box add nothing,
     // even when both boxes hold text.
-    if (result != Accepted || !m_taken)
-        NewSite::clearSite();
+    if (result != Accepted)
+        m_site = NewSite::Site();
     QDialog::done(result);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/NewSite.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -10,8 +12,8 @@ class QPushButton;
 
 // What the two add-site dialogs share: the boxes for the name, the statistics page and the
 // site's own admin page, the Cancel and OK buttons, the Enter key and the unload rule. A
-// successful OK leaves the site in NewSiteName, NewSiteUrl and NewSiteIndiv (app/NewSite.h);
-// every other way of closing leaves them empty, so that nothing is added.
+// successful OK leaves the site in result(); every other way of closing leaves it empty, so
+// that nothing is added.
 class AddSiteDialog : public QDialog
 {
     Q_OBJECT
@@ -21,6 +23,8 @@ public:
     void cmdOK_Click();
     // Every way of closing passes here: the unload rule.
     void done(int result) override;
+    // The site of a completed OK; empty otherwise.
+    NewSite::Site site() const { return m_site; }
 
 protected:
     // innerHeight in twips; the first two labels and boxes are made here.
@@ -44,8 +48,8 @@ protected:
     // Whether the dialog's own boxes let OK go on; false keeps the dialog open.
     virtual bool ownBoxesComplete() { return true; }
     virtual QList<TextLimit> ownLimits() const { return {}; }
-    // Hands back the dialog's own results after the common ones.
-    virtual void takeOwnResults() {}
+    // Adds the dialog's own results to the common ones.
+    virtual void takeOwnResults(NewSite::Site&) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -64,7 +68,7 @@ private:
     void fitFont();
     bool withinLimits();
 
-    bool m_taken = false;
+    NewSite::Site m_site;
 };
 
 // The add-site dialog of an Admin installation: name, statistics page and admin page.

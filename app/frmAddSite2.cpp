@@ -64,8 +64,8 @@ QList<AddSiteDialog::TextLimit> frmAddSite2::ownLimits() const
     };
 }
 
-void frmAddSite2::takeOwnResults()
+void frmAddSite2::takeOwnResults(NewSite::Site& site)
 {
-    AdminLogin = txtLogin->text();
-    AdminPassword = txtPass->text();
+    site.login = txtLogin->text();
+    site.password = txtPass->text();
 }

@@ -5,7 +5,7 @@
 class QToolButton;
 
 // The add-site dialog of a User installation: also the site's own login and password, which
-// a successful OK leaves in AdminLogin and AdminPassword (app/NewSite.h).
+// a successful OK hands back with the site.
 class frmAddSite2 : public AddSiteDialog
 {
     Q_OBJECT
@@ -16,7 +16,7 @@ public:
 protected:
     bool ownBoxesComplete() override;
     QList<TextLimit> ownLimits() const override;
-    void takeOwnResults() override;
+    void takeOwnResults(NewSite::Site& site) override;
 
 private:
     void cmdAst_Click();

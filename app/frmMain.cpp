@@ -1,18 +1,20 @@
 #include "app/frmMain.h"
 
-#include "app/NewSite.h"
 #include "app/SiteListCommands.h"
 #include "app/SiteListView.h"
+#include "app/StoredPreferences.h"
 #include "app/TempFolder.h"
 #include "app/frmPopulate.h"
 #include "app/modTarvo.h"
 #include "base/Clock.h"
+#include "collect/CheckRun.h"
 #include "collect/PageFile.h"
 #include "collect/SetBytes.h"
 #include "collect/Totals.h"
 #include "collect/frmPass.h"
 #include "db/AppSettings.h"
 #include "db/SiteDatabase.h"
+#include "history/HistoryCommands.h"
 #include "net/ickHTTP.h"
 #include "tray/SiteListMenu.h"
 #include "tray/clsSysTray.h"
@@ -95,7 +97,8 @@ QLineEdit* timeBox(QWidget* parent, const char* name, const QString& text, int l
 frmMain::frmMain(const QString& folder, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_folder(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder), m_data(m_db)
+      m_folder(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder),
+      m_store(m_folder), m_db(m_store.db()), m_data(m_store.data())
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Tarvo Cobalt Server Data Transfer Monitor"));
@@ -122,7 +125,7 @@ frmMain::~frmMain()
 
 QString frmMain::databasePath() const
 {
-    return QDir(m_folder).filePath(QStringLiteral("Tarvo.mdb"));
+    return m_store.path();
 }
 
 void frmMain::buildControls()
@@ -310,6 +313,14 @@ void frmMain::connectHandlers()
                 ListView1_MouseUp(button, x, y);
             });
 
+    auto* history = new HistoryCommands(
+        m_db,
+        [this]() {
+            return SiteSelection{ListView1->rowCount(), ListView1->checkedTags()};
+        },
+        this);
+    history->attach(cmdCalendar, cmdGraph);
+
     // The tray menu's commands run once the menu has finished with the click that chose
     // them: they remove the icon and may start a whole check run.
     connect(mnuOpen, &QAction::triggered, this, &frmMain::mnuOpen_Click, Qt::QueuedConnection);
@@ -338,13 +349,6 @@ void frmMain::connectHandlers()
             [this]() { MaintenanceCommands::CompactDb(*this, applicationTitle(), this); });
     connect(mnuRepair, &QAction::triggered, this,
             [this]() { MaintenanceCommands::RepairDb(*this, applicationTitle(), this); });
-
-    connect(m_http, &ickHTTP::status, this,
-            [this](int, const QString& text) { statusPanel1->setText(text); });
-    connect(m_http, &ickHTTP::data, this, [this](qint32 count, const QString& piece) {
-        m_pageText += piece;
-        statusPanel2->setText(QStringLiteral("( %1 ) Bytes Transferred").arg(count));
-    });
 }
 
 void frmMain::guarded(const std::function<void()>& handler)
@@ -367,6 +371,10 @@ void frmMain::Form_Load()
     m_pageFile = std::make_unique<PageFile>(m_tempDir);
     ListView1->addColumns();
     m_installType = AppSettings::installType();
+    m_run = new CheckRun(m_data, *m_pageFile, *m_http, this);
+    m_run->setObjectName(QStringLiteral("CheckRun1"));
+    m_run->setInstallType(m_installType);
+    connectCheckRun();
     BuildListMenu();
     m_commands = std::make_unique<SiteListCommands>(*ListView1, m_data, m_db, *lblSites,
                                                     m_installType, this);
@@ -380,9 +388,7 @@ void frmMain::BuildListMenu()
 bool frmMain::openDatabase()
 {
     try {
-        m_db.open(databasePath(), AppSettings::connectString());
-        m_data.reset();
-        m_data.selectTable(QStringLiteral("System"));
+        m_store.open();
         return true;
     } catch (const EngineError& e) {
         Dialogs::message(nullptr,
@@ -497,15 +503,14 @@ void frmMain::populateSites()
 
 void frmMain::restorePreferences()
 {
-    const QString schedule = m_data.field(QStringLiteral("Schedule")).toString();
-    const qsizetype colon = schedule.indexOf(QLatin1Char(':'));
-    if (schedule != QLatin1String("Blank") && colon >= 0) {
-        txtTime->setText(schedule.left(colon).left(2));
-        txtTime2->setText(schedule.mid(colon + 1).left(2));
-        txtAMPM->setText(schedule.mid(colon + 4).left(2));
+    const StoredPreferences p = StoredPreferences::read(m_data);
+    if (p.hasSchedule) {
+        txtTime->setText(p.hour);
+        txtTime2->setText(p.minute);
+        txtAMPM->setText(p.ampm);
     }
 
-    if (m_data.field(QStringLiteral("Gridlines")).toString() != QLatin1String("False")) {
+    if (p.gridlines) {
         if (chkGrid->isChecked())
             chkGrid_Click();
         else
@@ -515,29 +520,30 @@ void frmMain::restorePreferences()
         ListView1->setGridLines(false);
     }
 
-    const QString isp = m_data.field(QStringLiteral("ISPChecked")).toString();
     const auto enableSchedule = [this](bool on) {
         for (QWidget* w : {static_cast<QWidget*>(txtTime), static_cast<QWidget*>(txtTime2),
                            static_cast<QWidget*>(txtAMPM), static_cast<QWidget*>(cmdApply)})
             w->setEnabled(on);
     };
-    if (isp == QLatin1String("LAN")) {
+    switch (p.connection) {
+    case StoredPreferences::Connection::Lan:
         enableSchedule(true);
         chkDial->setProperty("tag", QStringLiteral("False"));
-    } else if (isp == QLatin1String("no")) {
+        break;
+    case StoredPreferences::Connection::None:
         enableSchedule(false);
-    } else {
-        if (m_data.field(QStringLiteral("ISP")).toString() != QLatin1String("Blank"))
+        break;
+    case StoredPreferences::Connection::Dial:
+        if (p.ispChosen)
             chkDial->setProperty("tag", QStringLiteral("False"));
         chkDial->setChecked(true);
+        break;
     }
 
-    if (m_data.field(QStringLiteral("Minimized")).toString() == QLatin1String("yes")) {
-        mnuStartMinimized->setChecked(true);
+    mnuStartMinimized->setChecked(p.startMinimized);
+    if (p.startMinimized) {
         Tray_Icon();
         m_sentToTray = true;
-    } else {
-        mnuStartMinimized->setChecked(false);
     }
 }
 
@@ -546,9 +552,10 @@ void frmMain::promptForAdminLogin()
     if (m_installType != QLatin1String("Admin"))
         return;
     m_data.selectTable(QStringLiteral("System"));
-    AdminLogin = m_data.field(QStringLiteral("Login")).toString();
-    AdminPassword = m_data.field(QStringLiteral("Password")).toString();
-    if (AdminLogin != QLatin1String("Blank") && AdminPassword != QLatin1String("Blank"))
+    const QString login = m_data.field(QStringLiteral("Login")).toString();
+    const QString password = m_data.field(QStringLiteral("Password")).toString();
+    m_run->setAdminLogin(login, password);
+    if (login != QLatin1String("Blank") && password != QLatin1String("Blank"))
         return;
     Dialogs::message(
         nullptr,
@@ -650,7 +657,7 @@ void frmMain::ListView1_MouseUp(Qt::MouseButton button, float x, float y)
 void frmMain::ListviewPopup(const QPoint& point)
 {
     // The site commands would change the list under a running check.
-    if (m_checking)
+    if (isChecking())
         return;
     ListviewCommand(m_cMenu->chooseAt(ListView1->viewport()->mapToGlobal(point)));
 }
@@ -846,21 +853,30 @@ void frmMain::Form_Unload()
     m_unloading = true;
     if (m_sysTray)
         m_sysTray->RemoveFromSysTray();
-    m_http->setAction(ickHTTP::Stop);
-    m_db.close();
+    if (m_run)
+        m_run->stop();
+    m_store.close();
     QCoreApplication::exit(0);
+}
+
+bool frmMain::isChecking() const
+{
+    return m_run && m_run->isRunning();
+}
+
+double frmMain::RunTotal() const
+{
+    return m_run ? m_run->runTotal() : 0;
 }
 
 void frmMain::closeDatabase()
 {
-    m_data.reset();
-    m_db.close();
+    m_store.close();
 }
 
 void frmMain::reopenDatabase()
 {
-    m_data.reset();
-    m_db.open(databasePath(), AppSettings::connectString());
+    m_store.reopen();
 }
 
 void frmMain::setFrameEnabled(bool enabled)

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "app/MaintenanceCommands.h"
-#include "db/DataControl.h"
-#include "db/Database.h"
+#include "app/SiteStore.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -21,6 +20,7 @@ class QStatusBar;
 class QTimer;
 class QToolButton;
 class QTreeWidgetItem;
+class CheckRun;
 class PageFile;
 class SiteListCommands;
 class SiteListMenu;
@@ -58,7 +58,7 @@ public:
     void Tray_Icon();
     // The check run over every checked site; a run asked for while one runs is ignored.
     void CheckSites();
-    bool isChecking() const { return m_checking; }
+    bool isChecking() const;
     // 1 locks the window's controls for a run, any other value releases them.
     void LockControls(int lock);
     // Opens the site-list menu at a point of the list's viewport and carries out the choice.
@@ -74,7 +74,7 @@ public:
     clsSysTray* gSysTray() const { return m_sysTray; }
     SiteListMenu* listMenu() const { return m_cMenu.get(); }
     ickHTTP* ickHTTP1() const { return m_http; }
-    double RunTotal() const { return m_runTotal; }
+    double RunTotal() const;
     bool wasSentToTray() const { return m_sentToTray; }
     bool populateWindowShown() const { return m_populateShown; }
 
@@ -168,16 +168,20 @@ private:
     void openHelp();
     // The login dialog for the installation; false when it cannot be opened.
     void showLoginDialog(bool modal);
-    void ParseStatsPage(int row);
-    void checkRow(int row);
-    void endOfRun();
+    void connectCheckRun();
+    // Paints a row's byte text as the run reads it.
+    void ParseStatsPage(int row, const QString& byteText);
+    void paintIdleRow(int row);
+    void endOfRun(double total);
+    void reportRunFailure(const QString& description);
     void Form_Unload();
     // Runs a handler; an engine error ends it with a message instead of ending the program.
     void guarded(const std::function<void()>& handler);
 
     QString m_folder;
-    Database m_db;
-    DataControl m_data;
+    SiteStore m_store;
+    Database& m_db;
+    DataControl& m_data;
     clsSysTray* m_sysTray = nullptr;
     // Cleared by Qt when the window closes itself, also while this window is being destroyed.
     QPointer<frmPopulate> m_populate;
@@ -187,11 +191,11 @@ private:
     std::unique_ptr<PageFile> m_pageFile;
     QString m_installType;
     QString m_tempDir;
-    QString m_pageText;
+    CheckRun* m_run = nullptr;
+    // The failure of the last run as a whole, shown in status panel 1 after it.
+    QString m_runFailure;
     // The table of the site last clicked in the list.
     QString m_clickedTable;
-    double m_runTotal = 0;
-    bool m_checking = false;
     bool m_sentToTray = false;
     bool m_populateShown = false;
     bool m_unloading = false;

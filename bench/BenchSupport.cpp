@@ -1,6 +1,8 @@
 #include "BenchSupport.h"
 
+#include "base/Clock.h"
 #include "db/AppSettings.h"
+#include "db/Database.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace Bench {
 
@@ -55,6 +58,32 @@ void makeDatabase(const QString& file, int sites, int days)
     if (!QFile::rename(partial, file))
         die(QStringLiteral("cannot rename %1").arg(partial));
     out() << "made in " << timer.elapsed() / 1000.0 << " s" << Qt::endl;
+}
+
+namespace {
+// The last day stored for Site1, or an empty text when the file is no usable database.
+QString lastDay(const QString& file)
+{
+    try {
+        Database db;
+        db.open(file, AppSettings::connectString());
+        sqlite3_stmt* st = db.statement(QStringLiteral("SELECT max(\"Date\") FROM \"Site1\""));
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_ROW)
+            db.failFromEngine(rc);
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    } catch (const EngineError&) {
+        return QString();
+    }
+}
+} // namespace
+
+void makeDatabaseEndingYesterday(const QString& file, int sites, int days)
+{
+    const QString yesterday = Clock::today().addDays(-1).toString(Qt::ISODate);
+    if (QFile::exists(file) && lastDay(file) == yesterday)
+        return;
+    makeDatabase(file, sites, days);
 }
 
 void useSettingsSandbox(const QTemporaryDir& dir, const QString& installType)

@@ -28,6 +28,9 @@ QString sqlText(const QString& text);
 
 // make-bench-db (beside the benchmark) writes FILE; a run cut short leaves no half-made FILE.
 void makeDatabase(const QString& file, int sites, int days);
+// The same, but a FILE made earlier is kept for later runs as long as its last day is still
+// yesterday.
+void makeDatabaseEndingYesterday(const QString& file, int sites, int days);
 
 // A private system-scope settings file with the installation type; child processes inherit it.
 void useSettingsSandbox(const QTemporaryDir& dir, const QString& installType);

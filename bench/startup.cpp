@@ -22,7 +22,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <sqlite3.h>
 #include <sys/resource.h>
 
 namespace {
@@ -109,32 +108,6 @@ int runChild(int argc, char** argv)
         line << " " << ns;
     line << "\n" << w.lblToday->text() << "\n" << w.lblTotal->text() << "\n";
     return 0;
-}
-
-// The last day stored for Site1, or an empty text when the file is no usable database.
-QString lastDay(const QString& file)
-{
-    try {
-        Database db;
-        db.open(file, AppSettings::connectString());
-        sqlite3_stmt* st = db.statement(QStringLiteral("SELECT max(\"Date\") FROM \"Site1\""));
-        const int rc = sqlite3_step(st);
-        if (rc != SQLITE_ROW)
-            db.failFromEngine(rc);
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    } catch (const EngineError&) {
-        return QString();
-    }
-}
-
-// The database made by make-bench-db is kept for later runs as long as its last day is still
-// yesterday.
-void makeDatabase(const QString& file)
-{
-    const QString yesterday = Clock::today().addDays(-1).toString(Qt::ISODate);
-    if (QFile::exists(file) && lastDay(file) == yesterday)
-        return;
-    Bench::makeDatabase(file, Sites, Days);
 }
 
 struct StartUp
@@ -233,7 +206,7 @@ int runParent(int argc, char** argv)
     const QString folder = QStringLiteral(TARVO_BUILD_DIR "/bench-data/startup");
     QDir().mkpath(folder);
     const QString made = folder + QStringLiteral("/sites%1-days%2.mdb").arg(Sites).arg(Days);
-    makeDatabase(made);
+    Bench::makeDatabaseEndingYesterday(made, Sites, Days);
     // Start-up writes preferences into its database: every run of the bench starts from the
     // file as it was made.
     const QString file = folder + QStringLiteral("/Tarvo.mdb");

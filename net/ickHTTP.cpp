@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSslError>
 #include <QTimer>
 #include <limits>
@@ -129,6 +130,31 @@ void ickHTTP::setAction(int action)
     default:
         throw HttpError(QStringLiteral("Unknown action %1").arg(action));
     }
+}
+
+QString ickHTTP::fetch(const Request& request, const Events& events)
+{
+    setAddress(request.address);
+    setUser(request.user);
+    setPassword(request.password);
+    QString page;
+    const QMetaObject::Connection onStatus =
+        connect(this, &ickHTTP::status, this, [&events](int, const QString& text) {
+            if (events.status)
+                events.status(text);
+        });
+    const QMetaObject::Connection onData =
+        connect(this, &ickHTTP::data, this, [&page, &events](qint32 count, const QString& piece) {
+            page += piece;
+            if (events.received)
+                events.received(count);
+        });
+    const auto disconnectBoth = qScopeGuard([&]() {
+        disconnect(onStatus);
+        disconnect(onData);
+    });
+    retrieve();
+    return page;
 }
 
 void ickHTTP::setStatus(State state, const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Failure.h"
+#include "net/PageSource.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,7 +25,7 @@ public:
 // The HTTP component: set address, user and password, then action 1 retrieves the page with
 // basic authentication and returns once it is complete, while pending events keep running.
 // The page arrives through the data signal in order; action 0 stops a running retrieve.
-class ickHTTP : public QObject
+class ickHTTP : public QObject, public PageSource
 {
     Q_OBJECT
     Q_PROPERTY(QString address READ address WRITE setAddress)
@@ -72,6 +73,11 @@ public:
     qint64 bodyLimit() const { return m_bodyLimit; }
     void setBodyLimit(qint64 bytes);
 
+    // PageSource: a retrieve of the request's address with its login; the page is the data
+    // signal's pieces joined.
+    QString fetch(const Request& request, const Events& events) override;
+    void stop() override;
+
     // The address as it is requested: "http://" is assumed when no scheme is given.
     static QUrl requestUrl(const QString& address);
 
@@ -91,7 +97,6 @@ private:
     };
 
     void retrieve();
-    void stop();
     void onMetaData();
     void onReadyRead();
     void onRedirected(const QUrl& target);

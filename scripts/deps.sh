@@ -44,4 +44,6 @@ tarvo_sanitizer_options() {
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:check_initialization_order=1"
     export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
+    # Qt Test's limit for one test function, three times its default like CTest's time-outs.
+    export QTEST_FUNCTION_TIMEOUT=900000
 }

@@ -1,6 +1,5 @@
 #include "ModalAnswerer.h"
 #include "TestSupport.h"
-#include "app/NewSite.h"
 #include "app/SiteListCommands.h"
 #include "app/SiteListView.h"
 #include "db/SiteDatabase.h"
@@ -163,9 +162,6 @@ private slots:
 void tst_SiteListCommands::init()
 {
     Dialogs::clear();
-    NewSite::clearSite();
-    AdminLogin.clear();
-    AdminPassword.clear();
 }
 
 void tst_SiteListCommands::enterSiteNumbering_data()
@@ -212,8 +208,13 @@ void tst_SiteListCommands::enterSiteNumbering()
     QCOMPARE(f.record(table, QStringLiteral("SiteName")).toString(), QStringLiteral("new site"));
     QCOMPARE(f.record(table, QStringLiteral("Checked")), QVariant(true));
     QVERIFY(Dialogs::asked().isEmpty());
-    // Used once: the next command cannot add the same site again.
-    QVERIFY(NewSiteName.isEmpty() && NewSiteUrl.isEmpty() && NewSiteIndiv.isEmpty());
+    // Used once: a cancelled command after it cannot add the same site again.
+    answerAddSite({QStringLiteral("other"), QStringLiteral("http://other/"), QString(), QString(),
+                   QString(), "cmdCancel"},
+                  &dialogClass);
+    f.commands.mnuEnterSite();
+    QCOMPARE(f.list->rowCount(), existing.size() + 1);
+    QCOMPARE(SiteDatabase::siteCount(f.temp.db()), existing.size() + 1);
 }
 
 void tst_SiteListCommands::enterSiteFields_data()
@@ -320,9 +321,6 @@ void tst_SiteListCommands::enterSiteAddsNothing()
     QFETCH(QString, url);
     QFETCH(QString, button);
     Fixture f({1}, installType);
-    // Results of an earlier addition must not come back.
-    NewSiteName = QStringLiteral("old");
-    NewSiteUrl = QStringLiteral("http://old/");
     const QByteArray buttonName = button.toLatin1();
     QString shown;
     answerAddSite(

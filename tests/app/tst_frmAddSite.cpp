@@ -43,7 +43,6 @@ private:
     static void fill(QWidget* dialog, const QString& name, const QString& url,
                      const QString& indiv = QString(), const QString& login = QStringLiteral("me"),
                      const QString& pass = QStringLiteral("secret"));
-    static void setStaleResults();
 };
 
 std::unique_ptr<AddSiteDialog> tst_frmAddSite::open(Kind kind)
@@ -80,20 +79,9 @@ void tst_frmAddSite::fill(QWidget* dialog, const QString& name, const QString& u
         edit->setText(pass);
 }
 
-// Results of an earlier addition, which a dialog that adds nothing must not leave behind.
-void tst_frmAddSite::setStaleResults()
-{
-    NewSiteName = QStringLiteral("old");
-    NewSiteUrl = QStringLiteral("http://old/");
-    NewSiteIndiv = QStringLiteral("http://old/admin");
-}
-
 void tst_frmAddSite::init()
 {
     Dialogs::clear();
-    NewSite::clearSite();
-    AdminLogin.clear();
-    AdminPassword.clear();
 }
 
 void tst_frmAddSite::withScheme_data()
@@ -157,11 +145,11 @@ void tst_frmAddSite::okHandsBackTheSite()
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
-    QCOMPARE(NewSiteName, QStringLiteral("raq one"));
-    QCOMPARE(NewSiteUrl, storedUrl);
-    QCOMPARE(NewSiteIndiv, indiv);
-    QCOMPARE(AdminLogin, kind == 2 ? QStringLiteral("me") : QString());
-    QCOMPARE(AdminPassword, kind == 2 ? QStringLiteral("secret") : QString());
+    QCOMPARE(dialog->site().name, QStringLiteral("raq one"));
+    QCOMPARE(dialog->site().url, storedUrl);
+    QCOMPARE(dialog->site().indiv, indiv);
+    QCOMPARE(dialog->site().login, kind == 2 ? QStringLiteral("me") : QString());
+    QCOMPARE(dialog->site().password, kind == 2 ? QStringLiteral("secret") : QString());
     QVERIFY(Dialogs::asked().isEmpty());
 }
 
@@ -200,7 +188,6 @@ void tst_frmAddSite::nothingHandedBack()
     QFETCH(QString, name);
     QFETCH(QString, url);
     QFETCH(QString, how);
-    setStaleResults();
     auto dialog = open(kind);
     fill(dialog.get(), name, url, QStringLiteral("http://x/admin"));
     if (how == QLatin1String("ok"))
@@ -214,9 +201,9 @@ void tst_frmAddSite::nothingHandedBack()
     else
         QVERIFY(dialog->close());
     QVERIFY(!dialog->isVisible());
-    QCOMPARE(NewSiteName, QString());
-    QCOMPARE(NewSiteUrl, QString());
-    QCOMPARE(NewSiteIndiv, QString());
+    QCOMPARE(dialog->site().name, QString());
+    QCOMPARE(dialog->site().url, QString());
+    QCOMPARE(dialog->site().indiv, QString());
     // Closing without a site asks nothing, not even for a missing login.
     QVERIFY(Dialogs::asked().isEmpty());
 }
@@ -242,8 +229,8 @@ void tst_frmAddSite::enterOnCancelRunsOK()
     QTest::keyClick(cancel, Qt::Key(key));
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
-    QCOMPARE(NewSiteName, QStringLiteral("site"));
-    QCOMPARE(NewSiteUrl, QStringLiteral("http://raq/stats"));
+    QCOMPARE(dialog->site().name, QStringLiteral("site"));
+    QCOMPARE(dialog->site().url, QStringLiteral("http://raq/stats"));
 }
 
 void tst_frmAddSite::missingLogin_data()
@@ -271,17 +258,17 @@ void tst_frmAddSite::missingLogin()
     QCOMPARE(Dialogs::asked(), QStringList{"|Missing thelogin information."});
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->focusWidget(), box(dialog.get(), "txtLogin"));
-    QCOMPARE(NewSiteName, QString());
-    QCOMPARE(AdminLogin, QString());
+    QCOMPARE(dialog->site().name, QString());
+    QCOMPARE(dialog->site().login, QString());
 
     // Completing the login lets the same dialog hand the site back.
     box(dialog.get(), "txtLogin")->setText(QStringLiteral("me"));
     box(dialog.get(), "txtPass")->setText(QStringLiteral("secret"));
     QTest::keyClick(box(dialog.get(), "txtLogin"), Qt::Key_Return);
     QVERIFY(!dialog->isVisible());
-    QCOMPARE(NewSiteName, QStringLiteral("site"));
-    QCOMPARE(AdminLogin, QStringLiteral("me"));
-    QCOMPARE(AdminPassword, QStringLiteral("secret"));
+    QCOMPARE(dialog->site().name, QStringLiteral("site"));
+    QCOMPARE(dialog->site().login, QStringLiteral("me"));
+    QCOMPARE(dialog->site().password, QStringLiteral("secret"));
     QCOMPARE(Dialogs::asked().size(), 1);
 }
 
@@ -328,9 +315,9 @@ void tst_frmAddSite::tooLong()
     QCOMPARE(Dialogs::asked(), QStringList{message});
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->focusWidget(), box(dialog.get(), boxName.constData()));
-    QCOMPARE(NewSiteName, QString());
-    QCOMPARE(NewSiteUrl, QString());
-    QCOMPARE(AdminLogin, QString());
+    QCOMPARE(dialog->site().name, QString());
+    QCOMPARE(dialog->site().url, QString());
+    QCOMPARE(dialog->site().login, QString());
 }
 
 void tst_frmAddSite::passwordMaskToggles()

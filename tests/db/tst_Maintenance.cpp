@@ -15,9 +15,11 @@
 #include <chrono>
 #include <cstring>
 #include <sqlite3.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace TestSupport;
 
@@ -243,6 +245,8 @@ class tst_Maintenance : public QObject
 private slots:
     void initTestCase() { m_sandbox = std::make_unique<SettingsSandbox>(); }
     void cleanup() { m_sandbox->writeIni(QString()); }
+    void neverRemovesTheDatabase_data();
+    void neverRemovesTheDatabase();
     void keepsEveryRecord_data();
     void keepsEveryRecord();
     void failsAndKeepsOldFile_data();
@@ -255,6 +259,49 @@ private slots:
 private:
     std::unique_ptr<SettingsSandbox> m_sandbox;
 };
+
+void tst_Maintenance::neverRemovesTheDatabase_data()
+{
+    keepsEveryRecord_data();
+}
+
+void tst_Maintenance::neverRemovesTheDatabase()
+{
+    QFETCH(Operation, op);
+    TempDb t;
+    fillSites(t);
+    t.db().close();
+    // Any moment without "Tarvo.mdb", however short, shows in the folder's events.
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    QVERIFY(inotify_add_watch(watch, QFile::encodeName(t.folder()).constData(),
+                              IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO) >= 0);
+    run(op, t.folder());
+    QStringList removed;
+    QStringList arrived;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(watch, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+            const QString name = e->len ? QFile::decodeName(e->name) : QString();
+            if (e->mask & IN_Q_OVERFLOW)
+                QFAIL("the folder's events overflowed");
+            if (e->mask & (IN_DELETE | IN_MOVED_FROM))
+                removed << name;
+            if (e->mask & IN_MOVED_TO)
+                arrived << name;
+            at += ssize_t(sizeof(inotify_event) + e->len);
+        }
+    }
+    ::close(watch);
+    QVERIFY2(!removed.contains(QStringLiteral("Tarvo.mdb")), qPrintable(removed.join(' ')));
+    // The new file took the old one's place in one step.
+    QVERIFY2(arrived.contains(QStringLiteral("Tarvo.mdb")), qPrintable(arrived.join(' ')));
+    QCOMPARE(integrity(t.path()), QStringList{"t:ok"});
+}
 
 void tst_Maintenance::keepsEveryRecord_data()
 {

@@ -26,6 +26,7 @@ private slots:
     void numbering_data();
     void numbering();
     void countIgnoresStrayTables();
+    void siteNumbersAscend();
     void siteTableFields();
     void setupCommand();
     void configuredPasswords_data();
@@ -117,6 +118,15 @@ void tst_SiteDatabase::countIgnoresStrayTables()
     QCOMPARE(SiteDatabase::siteCount(t.db()), 1);
     QCOMPARE(SiteDatabase::siteNumbers(t.db()), QList<int>{2});
     QCOMPARE(SiteDatabase::firstFreeSiteNumber(t.db()), 1);
+}
+
+void tst_SiteDatabase::siteNumbersAscend()
+{
+    TempDb t;
+    // Made out of order, and with numbers whose texts would sort otherwise.
+    for (int n : {10, 2, 33, 1, 9})
+        t.addSite(n, QStringLiteral("site %1").arg(n), "http://raq/", true);
+    QCOMPARE(SiteDatabase::siteNumbers(t.db()), (QList<int>{1, 2, 9, 10, 33}));
 }
 
 void tst_SiteDatabase::siteTableFields()
@@ -223,8 +233,7 @@ void tst_SiteDatabase::configuredPasswords()
 void tst_SiteDatabase::sqlcipherShell()
 {
     const QString shell = QStandardPaths::findExecutable("sqlcipher");
-    if (shell.isEmpty())
-        QSKIP("the sqlcipher shell is not installed");
+    TARVO_REQUIRE_TOOL(!shell.isEmpty(), "the sqlcipher shell");
     TempDb t;
     t.addSite(1, "one", "http://a/", true);
     t.db().close();

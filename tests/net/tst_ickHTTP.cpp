@@ -95,6 +95,7 @@ private slots:
     void destroyedDuringRetrieve();
     void sameOriginRedirectFollowed();
     void foreignRedirectRefused();
+    void otherHostSamePortRedirectRefused();
     void invalidAddress_data();
     void invalidAddress();
     void credentialsInAddressNotShown();
@@ -488,6 +489,25 @@ void tst_ickHTTP::foreignRedirectRefused()
                   QStringLiteral("Redirected to another server"));
     QTest::qWait(50);
     QVERIFY(other.requests().isEmpty());
+}
+
+void tst_ickHTTP::otherHostSamePortRedirectRefused()
+{
+    FakeHttpServer server;
+    QVERIFY(server.listen());
+    server.setAnswer("/x", FakeHttpServer::ok({"elsewhere"}));
+    FakeHttpServer::Answer moved;
+    // The same port on another name: another server as far as the login is concerned.
+    moved.head = QStringLiteral("HTTP/1.1 302 Found\r\nLocation: http://localhost:%1/x\r\n"
+                                "Content-Length: 0\r\n\r\n")
+                     .arg(QUrl(server.url("/")).port())
+                     .toLatin1();
+    server.setAnswer("/stats", moved);
+    ickHTTP http;
+    verifyFailure(fetch(http, server.url("/stats")),
+                  QStringLiteral("Redirected to another server"));
+    QTest::qWait(50);
+    QCOMPARE(server.requests().size(), 1);
 }
 
 void tst_ickHTTP::invalidAddress_data()

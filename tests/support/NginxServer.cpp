@@ -60,7 +60,9 @@ NginxServer::~NginxServer()
 
 QString NginxServer::binary()
 {
-    return QStringLiteral("/usr/sbin/nginx");
+    // TARVO_NGINX lets the support's own tests play a machine without nginx.
+    const QString chosen = qEnvironmentVariable("TARVO_NGINX");
+    return chosen.isEmpty() ? QStringLiteral("/usr/sbin/nginx") : chosen;
 }
 
 bool NginxServer::isAvailable()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestSupport.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QProcess>
@@ -67,10 +69,10 @@ private:
     QString m_error;
 };
 
-// Skips the test when nginx is not installed, fails it when nginx does not start.
+// Skips the test when nginx is not installed (fails it when CI is set), fails it when nginx
+// does not start.
 #define TARVO_START_NGINX(server)                                                                  \
     do {                                                                                           \
-        if (!NginxServer::isAvailable())                                                           \
-            QSKIP("nginx is not installed");                                                       \
+        TARVO_REQUIRE_TOOL(NginxServer::isAvailable(), "nginx");                                   \
         QVERIFY2((server).start(), qPrintable((server).errorString()));                            \
     } while (false)

@@ -93,4 +93,9 @@ void TempDb::setSystem(const QString& field, const QString& value)
     m_data->update();
 }
 
+bool toolsRequired()
+{
+    return qEnvironmentVariableIsSet("CI");
+}
+
 } // namespace TestSupport

@@ -50,4 +50,22 @@ private:
 
 QString testPassword();
 
+// True when a tool that ./test.sh installs must be there (env CI set): a test then fails
+// without it instead of skipping, so a broken install step cannot pass as green.
+bool toolsRequired();
+
+} // namespace TestSupport
+
+// Skips the test when a tool is missing, or fails it when tools are required.
+#define TARVO_REQUIRE_TOOL(available, name)                                                        \
+    do {                                                                                           \
+        if (!(available)) {                                                                        \
+            if (TestSupport::toolsRequired())                                                      \
+                QFAIL(name " is not installed, and CI is set");                                    \
+            QSKIP(name " is not installed");                                                       \
+        }                                                                                          \
+    } while (false)
+
+namespace TestSupport {
+
 } // namespace TestSupport

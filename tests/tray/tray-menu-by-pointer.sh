@@ -11,6 +11,9 @@ set -uo pipefail
 build="$1"
 shift
 wrapper=("$@")
+# Under a wrapper such as valgrind the program runs many times slower.
+slow=1
+[ ${#wrapper[@]} -gt 0 ] && slow=4
 
 fail() {
     echo "FAIL: $*" >&2
@@ -80,7 +83,7 @@ pids+=($tarvo)
 
 # waitfor SECONDS COMMAND...: runs the command until it succeeds.
 waitfor() {
-    local seconds="$1"
+    local seconds=$(($1 * slow))
     shift
     local end=$((SECONDS + seconds))
     while ((SECONDS < end)); do
@@ -142,10 +145,14 @@ rightClickIconAndChoose() {
 }
 
 minimise() {
-    local w
-    w="$(mainShown | head -1)"
-    xdotool windowminimize "$w"
-    waitfor 20 iconWindow || fail "minimising sent nothing to the tray"
+    local w attempt
+    # A window that the window manager has not taken in yet ignores the request: ask again.
+    for attempt in $(seq 10); do
+        w="$(mainShown | head -1)"
+        [ -n "$w" ] && xdotool windowminimize "$w"
+        waitfor 5 iconWindow && break
+    done
+    iconWindow >/dev/null || fail "minimising sent nothing to the tray"
     mainShown >/dev/null && fail "the window stayed on screen after minimising"
 }
 
@@ -180,7 +187,7 @@ alive "after \"Check Now\""
 # Exit
 minimise
 rightClickIconAndChoose Exit
-end=$((SECONDS + 60))
+end=$((SECONDS + 60 * slow))
 while kill -0 "$tarvo" 2>/dev/null && ((SECONDS < end)); do sleep 0.2; done
 kill -0 "$tarvo" 2>/dev/null && fail "\"Exit\" did not end the program"
 wait "$tarvo"

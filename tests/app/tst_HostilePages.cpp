@@ -4,7 +4,6 @@
 #include "NginxServer.h"
 #include "TestSupport.h"
 
-#include "app/NewSite.h"
 #include "app/SiteListView.h"
 #include "app/frmMain.h"
 #include "base/Clock.h"
@@ -138,8 +137,6 @@ void tst_HostilePages::cleanupTestCase()
 {
     m_window.reset();
     Clock::reset();
-    AdminLogin.clear();
-    AdminPassword.clear();
 }
 
 void tst_HostilePages::pages_data()

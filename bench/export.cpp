@@ -1,0 +1,162 @@
+// Times "tarvo --export" of three years of days of 1,000 sites (about 1.1 million lines of
+// CSV) against the sqlcipher shell's ".mode csv" of the same rows, in the same run, and the
+// export's peak memory.
+#include "BenchSupport.h"
+#include "base/Clock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+using Bench::die;
+using Bench::median;
+using Bench::out;
+
+constexpr int Runs = 3;
+constexpr int Sites = 1000;
+constexpr int Days = 1095;
+
+struct Timed
+{
+    double seconds = 0;
+    long maxRssKb = 0;
+};
+
+// Runs a program to its end with its own resource figures (wait4), not those of all children.
+Timed runProgram(const QStringList& command)
+{
+    QList<QByteArray> args;
+    for (const QString& a : command)
+        args << QFile::encodeName(a);
+    QList<char*> argv;
+    for (QByteArray& a : args)
+        argv << a.data();
+    argv << nullptr;
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv.first(), nullptr, nullptr, argv.data(), environ) != 0)
+        die(QStringLiteral("cannot start %1").arg(command.first()));
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0)
+        if (errno != EINTR)
+            die(QStringLiteral("lost %1").arg(command.first()));
+    Timed t{timer.nsecsElapsed() / 1e9, usage.ru_maxrss};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        die(QStringLiteral("%1 failed with status %2").arg(command.join(' ')).arg(status));
+    return t;
+}
+
+qint64 lineCount(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        die(QStringLiteral("no output in %1").arg(path));
+    qint64 lines = 0;
+    char buffer[1 << 16];
+    qint64 n;
+    while ((n = f.read(buffer, sizeof buffer)) > 0)
+        lines += std::count(buffer, buffer + n, '\n');
+    return lines;
+}
+
+// The same rows as the export: site name, address, day and whole bytes, one site after the
+// other in number order, the day records of the range in date order.
+QString shellScript(const QString& output, const QString& from, const QString& to)
+{
+    QString script =
+        Bench::keyStatement() + QStringLiteral(".mode csv\n.headers off\n.output %1\n"
+                                               "SELECT 'site','address','date','bytes';\n")
+                                    .arg(output);
+    for (int n = 1; n <= Sites; ++n)
+        script += QStringLiteral("SELECT s.SiteName, s.URL, d.Date, CAST(round(total(d.Bytes)) AS "
+                                 "INTEGER) FROM (SELECT SiteName, URL FROM Site%1 ORDER BY rowid "
+                                 "LIMIT 1) AS s, Site%1 AS d WHERE d.Date BETWEEN %2 AND %3 GROUP "
+                                 "BY d.Date ORDER BY d.Date;\n")
+                      .arg(n)
+                      .arg(Bench::sqlText(from), Bench::sqlText(to));
+    return script;
+}
+
+int run(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir settings;
+    Bench::useSettingsSandbox(settings, QStringLiteral("User"));
+    const QString folder = QStringLiteral(TARVO_BUILD_DIR "/bench-data/export");
+    QDir().mkpath(folder);
+    const QString database = folder + QStringLiteral("/Tarvo.mdb");
+    if (!QFile::exists(database)) {
+        out() << "making the database (" << Sites << " sites, " << Days << " days) ...\n";
+        out().flush();
+        Bench::makeDatabase(database, Sites, Days);
+    }
+    // The program reads the database beside itself.
+    const QString program = folder + QStringLiteral("/tarvo");
+    QFile::remove(program);
+    if (!QFile::copy(QStringLiteral(TARVO_BUILD_DIR "/tarvo"), program))
+        die(QStringLiteral("cannot copy the program to %1").arg(program));
+
+    // Every day that make-bench-db may have written, whenever it ran.
+    const QString from = QStringLiteral("2000-01-01");
+    const QString to = Clock::today().toString(Qt::ISODate);
+    const QString ours = folder + QStringLiteral("/ours.csv");
+    const QString shells = folder + QStringLiteral("/shell.csv");
+
+    QList<double> oursSeconds;
+    QList<double> shellSeconds;
+    long peakKb = 0;
+    // One untimed round puts the file in the page cache.
+    for (int round = 0; round <= Runs; ++round) {
+        const Timed t = runProgram({program, QStringLiteral("--export"), ours,
+                                    QStringLiteral("--sites"), QStringLiteral("all"),
+                                    QStringLiteral("--from"), from, QStringLiteral("--to"), to});
+        const Bench::ShellRun s = Bench::runShell(folder, database, shellScript(shells, from, to));
+        const qint64 oursLines = lineCount(ours);
+        const qint64 shellLines = lineCount(shells);
+        if (oursLines != shellLines)
+            die(QStringLiteral("the export has %1 lines, the shell %2")
+                    .arg(oursLines)
+                    .arg(shellLines));
+        if (round == 0) {
+            out() << "lines: " << oursLines << "\n";
+            continue;
+        }
+        out() << "run " << round << ": export " << t.seconds << " s (" << t.maxRssKb / 1024
+              << " MiB peak), shell " << s.seconds << " s\n";
+        out().flush();
+        oursSeconds << t.seconds;
+        shellSeconds << s.seconds;
+        peakKb = std::max(peakKb, t.maxRssKb);
+    }
+    const double ratio = median(oursSeconds) / median(shellSeconds);
+    out() << "median: export " << median(oursSeconds) << " s, shell " << median(shellSeconds)
+          << " s, ratio " << ratio << " (goal at most 1.5); peak memory " << peakKb * 1024 / 1000000
+          << " MB (goal under 200)\n";
+    QFile::remove(ours);
+    QFile::remove(shells);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const Bench::Failure& e) {
+        QTextStream(stderr) << "export: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class DataControl;
+class PageFile;
+class PageSource;
+
+// The check run: every checked site's statistics page fetched, written to the page file, read,
+// and its day stored, one site at a time in list order. It paints nothing; the signals tell
+// what happens, rows counted from 1 as in the site list.
+class CheckRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Site
+    {
+        // The site's table, such as "Site1".
+        QString table;
+        QString address;
+        bool checked = false;
+    };
+
+    CheckRun(DataControl& data, PageFile& pageFile, PageSource& source, QObject* parent = nullptr);
+
+    // "Admin" fetches every site with the Admin login; any other type each site with the
+    // login of its own record.
+    void setInstallType(const QString& installType) { m_installType = installType; }
+    void setAdminLogin(const QString& login, const QString& password);
+    QString adminLogin() const { return m_adminLogin; }
+    QString adminPassword() const { return m_adminPassword; }
+
+    // Runs over the sites and returns when the run has ended or was stopped; events keep
+    // running while a page arrives. False, and nothing done, while a run is running or
+    // without sites.
+    bool start(const QList<Site>& sites);
+    // Stops the download; the run ends without its end (no total, no hang-up).
+    void stop();
+    bool isRunning() const { return m_running; }
+    bool wasStopped() const { return m_stopped; }
+    // The byte counts read so far in this run.
+    double runTotal() const { return m_runTotal; }
+
+signals:
+    // A row is reached, checked or not.
+    void rowReached(int row);
+    void siteStarted(int row);
+    // The page source's status texts and byte counts while a page arrives.
+    void statusText(const QString& text);
+    void bytesReceived(qint32 byteCount);
+    void parsing(int row);
+    // The row's byte text: SetBytes of the page's byte count once it is read, and again with
+    // "*" when that day was stored before. A failure to store follows as siteFailed.
+    void siteBytes(int row, const QString& text);
+    // The site is done, with or without a byte count; a failure comes as siteFailed instead.
+    void siteDone(int row);
+    void siteFailed(int row, const QString& description);
+    // A failure of the run itself, not of one site: the Admin login could not be read.
+    void runFailed(const QString& description);
+    // After the last row, with the run's total.
+    void finished(double total);
+    // After finished, when the user asked for the connection to be ended after a run.
+    void hangUpRequested();
+
+private:
+    void readAdminLogin();
+    void checkSite(int row, const Site& site);
+    void parseStatsPage(int row, const Site& site);
+    void endOfRun();
+
+    DataControl& m_data;
+    PageFile& m_pageFile;
+    PageSource& m_source;
+    QString m_installType;
+    QString m_adminLogin;
+    QString m_adminPassword;
+    // Why the Admin login could not be read in this run; empty when it could.
+    QString m_loginFailure;
+    double m_runTotal = 0;
+    bool m_running = false;
+    bool m_stopped = false;
+};

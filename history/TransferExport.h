@@ -1,0 +1,50 @@
+#pragma once
+
+#include "db/Database.h"
+
+#include <QDate>
+#include <QString>
+
+class QIODevice;
+
+// The stored days of the sites written out for spreadsheets and billing: CSV (RFC 4180,
+// UTF-8) or JSON, per day or per month, over a range of days. Rows are streamed as they are
+// read, so memory does not grow with the range.
+namespace TransferExport {
+
+enum class Format
+{
+    Csv,
+    Json
+};
+
+enum class Per
+{
+    Day,
+    Month
+};
+
+struct Options
+{
+    QDate from;
+    QDate to;
+    Format format = Format::Csv;
+    Per per = Per::Day;
+    // Only the sites whose box is ticked, as checks and totals take them.
+    bool checkedOnly = true;
+};
+
+// The last full month before `today`.
+QDate defaultFrom(const QDate& today);
+QDate defaultTo(const QDate& today);
+
+// Writes every site in list order. Throws EngineError when the database fails and Failure
+// when the device cannot be written.
+void write(Database& db, const Options& options, QIODevice& out);
+
+// A JSON string literal of the text, quotes included.
+QByteArray jsonString(const QString& text);
+// A CSV field of the text, quoted when it has to be.
+QByteArray csvField(const QString& text);
+
+} // namespace TransferExport
