@@ -531,7 +531,6 @@ void frmMain::populateSites()
         return;
     m_populate = new frmPopulate(this);
     m_populate->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_populate, &QObject::destroyed, this, [this]() { m_populate = nullptr; });
     m_populate->ProgressBar1->setMaximum(n + 3);
     m_populate->show();
     m_populateShown = true;

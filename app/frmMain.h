@@ -4,6 +4,7 @@
 #include "app/SiteStore.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -193,7 +194,8 @@ private:
     Database& m_db;
     DataControl& m_data;
     clsSysTray* m_sysTray = nullptr;
-    frmPopulate* m_populate = nullptr;
+    // Cleared by Qt when the window closes itself, also while this window is being destroyed.
+    QPointer<frmPopulate> m_populate;
     std::unique_ptr<SiteListMenu> m_cMenu;
     std::unique_ptr<SiteListCommands> m_commands;
     ickHTTP* m_http = nullptr;

@@ -9,7 +9,7 @@ inline constexpr const char* Application = "Tarvo Cobalt Monitor";
 
 // "Admin" or "User", written by the setup command.
 inline constexpr const char* InstallationType = "Installation Type";
-// The database's key; the built-in value applies when it is missing or empty.
+// The database's key; the built-in value applies only when it is missing.
 inline constexpr const char* DatabasePassword = "Database Password";
 // Seconds of silence from the server after which a retrieve fails.
 inline constexpr const char* HttpTimeoutSeconds = "HTTP Timeout Seconds";

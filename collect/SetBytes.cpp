@@ -1,16 +1,55 @@
 #include "collect/SetBytes.h"
 
 #include <QLocale>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
-double readNumber(const QString& text, bool* ok, const QLocale& locale)
+namespace {
+const QRegularExpression& byteTextPattern()
 {
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(
+        QStringLiteral("([0-9]{1,3}(,[0-9]{3})+|[0-9]+)(\\.[0-9]+)?")));
+    return re;
+}
+
+// Longer texts are no byte count a double can hold to the byte; they are refused unread.
+constexpr qsizetype LongestByteText = 64;
+
+// Compared as digits: as a double, 2^53 + 1 would round down to 2^53.
+bool aboveLargestByteCount(const QString& digits)
+{
+    static const QString largest = QStringLiteral("9007199254740992");
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    QStringView whole = QStringView(digits).left(point < 0 ? digits.size() : point);
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole = whole.mid(1);
+    if (whole.size() != largest.size())
+        return whole.size() > largest.size();
+    const int order = whole.compare(largest);
+    if (order != 0)
+        return order > 0;
+    const QStringView fraction = point < 0 ? QStringView() : QStringView(digits).mid(point + 1);
+    return std::any_of(fraction.begin(), fraction.end(),
+                       [](QChar c) { return c != QLatin1Char('0'); });
+}
+} // namespace
+
+double readByteText(const QString& text, bool* ok)
+{
+    *ok = false;
+    const QString t = text.trimmed();
+    if (t.size() > LongestByteText || !byteTextPattern().match(t).hasMatch())
+        return 0.0;
+    const QString digits = QString(t).remove(QLatin1Char(','));
+    if (aboveLargestByteCount(digits))
+        return 0.0;
     bool good = false;
-    const double v = locale.toDouble(text.trimmed(), &good);
-    if (good && !std::isfinite(v))
-        good = false;
-    *ok = good;
-    return good ? v : 0.0;
+    const double v = digits.toDouble(&good);
+    if (!good)
+        return 0.0;
+    *ok = true;
+    return v;
 }
 
 QString SetBytes(const QVariant& value)
@@ -20,7 +59,7 @@ QString SetBytes(const QVariant& value)
     double v = 0;
     bool ok = false;
     if (value.typeId() == QMetaType::QString) {
-        v = readNumber(value.toString(), &ok);
+        v = readByteText(value.toString(), &ok);
     } else {
         v = value.toDouble(&ok);
         ok = ok && std::isfinite(v);

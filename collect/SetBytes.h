@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLocale>
 #include <QString>
 #include <QVariant>
 
@@ -9,6 +8,11 @@
 // A value that is no number gives "0 Bytes", an empty database value the empty text.
 QString SetBytes(const QVariant& value);
 
-// Reads a number as the user's locale writes it: digits, grouping marks, a decimal mark;
-// false in *ok for anything else.
-double readNumber(const QString& text, bool* ok, const QLocale& locale = QLocale::system());
+// The largest byte count taken from a page: 2^53, above which a double no longer holds every
+// whole number.
+inline constexpr double LargestByteCount = 9007199254740992.0;
+
+// Reads a byte count as the appliance writes it, whatever the desktop's language: digits with
+// "," between groups of three, optionally "." and a fraction, blanks around allowed. A sign,
+// an exponent, any other text and a value above LargestByteCount give false in *ok.
+double readByteText(const QString& text, bool* ok);

@@ -1,11 +1,12 @@
 #include "collect/StatsPage.h"
 
 #include "base/Clock.h"
+#include "base/OutsideText.h"
 #include "collect/PageFile.h"
 #include "collect/SetBytes.h"
 #include "db/DataControl.h"
 
-#include <cmath>
+#include <QRegularExpression>
 
 namespace {
 const QLatin1String PeriodMarker("Period Covered");
@@ -19,14 +20,23 @@ QString afterFirstBracket(const QString& line)
     return gt < 0 ? line : line.mid(gt + 1);
 }
 
-QString withoutLeadingZeros(const QString& part)
+// The period's first date as the page writes it: a year of four digits, a month and a day of
+// one or two digits each, "/" between them.
+const QRegularExpression& periodDatePattern()
 {
-    if (!part.startsWith(QLatin1Char('0')))
-        return part;
-    qsizetype i = 0;
-    while (i < part.size() && part.at(i) == QLatin1Char('0'))
-        ++i;
-    return part.mid(i);
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(
+        QStringLiteral("([0-9]{4})/([0-9]{1,2})/([0-9]{1,2})")));
+    return re;
+}
+
+// The longest text that pattern matches: yyyy/mm/dd.
+constexpr qsizetype LongestPeriodDate = 10;
+
+QString withoutLeadingZeros(QStringView part)
+{
+    while (part.startsWith(QLatin1Char('0')))
+        part = part.mid(1);
+    return part.toString();
 }
 } // namespace
 
@@ -34,15 +44,22 @@ QString StatsPage::periodDay(const QString& line)
 {
     if (line.contains(NoActivity))
         return DataControl::dayText(Clock::today().addDays(-1));
-    const QString rest = afterFirstBracket(line);
-    const qsizetype space = rest.indexOf(QLatin1Char(' '));
+    const qsizetype gt = line.indexOf(QLatin1Char('>'));
+    const qsizetype start = gt < 0 ? 0 : gt + 1;
+    const qsizetype space = line.indexOf(QLatin1Char(' '), start);
     if (space < 0)
         throw StatsPageError(QStringLiteral("The period line has no space after its date"));
-    const QStringList parts = rest.left(space).split(QLatin1Char('/'));
-    if (parts.size() < 3)
-        throw StatsPageError(QStringLiteral("The period date has fewer than three parts"));
-    return withoutLeadingZeros(parts.at(1)) + QLatin1Char('/') + withoutLeadingZeros(parts.at(2)) +
-           QLatin1Char('/') + parts.at(0);
+    // Checked before anything else is done with it: the page may put any text of any length
+    // there.
+    const QStringView date = QStringView(line).mid(start, space - start);
+    const QRegularExpressionMatch m = date.size() <= LongestPeriodDate
+                                          ? periodDatePattern().match(date.toString())
+                                          : QRegularExpressionMatch();
+    if (!m.hasMatch())
+        throw StatsPageError(QStringLiteral("The period date is not year/month/day: \"%1\"")
+                                 .arg(OutsideText::prefix(date.toString())));
+    return withoutLeadingZeros(m.capturedView(2)) + QLatin1Char('/') +
+           withoutLeadingZeros(m.capturedView(3)) + QLatin1Char('/') + m.captured(1);
 }
 
 QString StatsPage::byteCount(const QString& line)
@@ -96,10 +113,10 @@ StatsPage::Result StatsPage::read(const PageFile& file)
     return parse(file.read());
 }
 
-double StatsPage::byteValue(const QString& byteText, const QLocale& locale)
+double StatsPage::byteValue(const QString& byteText)
 {
     bool ok = false;
-    const double value = readNumber(byteText, &ok, locale);
+    const double value = readByteText(byteText, &ok);
     if (!ok)
         throw StatsPageError(QStringLiteral("Type mismatch"));
     return value;

@@ -3,7 +3,6 @@
 #include "base/Failure.h"
 
 #include <QByteArray>
-#include <QLocale>
 #include <QString>
 #include <stdexcept>
 
@@ -38,9 +37,9 @@ public:
     static Result parse(const QByteArray& fileBytes);
     static Result read(const PageFile& file);
 
-    // The number a byte text spells by the given locale's rules: digits, grouping marks and a
-    // decimal mark. Anything else throws "Type mismatch".
-    static double byteValue(const QString& byteText, const QLocale& locale = QLocale::system());
+    // The number of bytes a byte text spells, read as the appliance writes it whatever the
+    // desktop's language (see readByteText). Anything else throws "Type mismatch".
+    static double byteValue(const QString& byteText);
 
     // The day text of one period line.
     static QString periodDay(const QString& line);

@@ -2,14 +2,61 @@
 
 #include "db/ModRegistry.h"
 
+#include <QFile>
 #include <QSettings>
+#include <QStringDecoder>
+#include <QUrl>
+#include <optional>
 
 namespace AppSettings {
 namespace {
+// Settings files are a few lines; a larger one is not read.
+constexpr qint64 LargestSettingsFile = 1 << 20;
+
 QString registryKey()
 {
     return QStringLiteral("software\\%1\\%2")
         .arg(QLatin1String(SettingsKeys::Organisation), QLatin1String(SettingsKeys::Application));
+}
+
+[[noreturn]] void passwordFailure(const QString& file, const QString& what)
+{
+    throw EngineError(EngineErrors::InvalidPassword,
+                      QStringLiteral("The setting \"%1\" in %2 %3.")
+                          .arg(QLatin1String(SettingsKeys::DatabasePassword), file, what));
+}
+
+// The text after "=" on the last line of the top-level section that sets the key, as written.
+// QSettings would read an unquoted "," as a list and an unquoted ";" as the start of a comment.
+std::optional<QString> writtenValue(const QString& fileName, const QString& key)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        passwordFailure(fileName, QStringLiteral("cannot be read: ") + file.errorString());
+    if (file.size() > LargestSettingsFile)
+        passwordFailure(fileName, QStringLiteral("cannot be read: the file is larger than 1 MiB"));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(file.read(LargestSettingsFile));
+    if (utf8.hasError())
+        passwordFailure(fileName, QStringLiteral("cannot be read: the file is not UTF-8 text"));
+
+    std::optional<QString> found;
+    bool topLevel = true;
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            topLevel = line == QLatin1String("[General]");
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!topLevel || eq <= 0 || line.startsWith(QLatin1Char(';')) ||
+            line.startsWith(QLatin1Char('#')))
+            continue;
+        const QString name = QUrl::fromPercentEncoding(line.left(eq).trimmed().toUtf8());
+        if (name == key)
+            found = line.mid(eq + 1).trimmed().toString();
+    }
+    return found;
 }
 } // namespace
 
@@ -30,15 +77,35 @@ QVariant value(const QString& key, const QVariant& defaultValue)
 
 QString databasePassword()
 {
-    const QString pwd =
-        value(QLatin1String(SettingsKeys::DatabasePassword), QLatin1String(DefaultDatabasePassword))
-            .toString();
-    return pwd.isEmpty() ? QString::fromLatin1(DefaultDatabasePassword) : pwd;
+    const QSettings settings(QSettings::NativeFormat, QSettings::SystemScope,
+                             QLatin1String(SettingsKeys::Organisation),
+                             QLatin1String(SettingsKeys::Application));
+    const QString key = QLatin1String(SettingsKeys::DatabasePassword);
+    const QString fileName = settings.fileName();
+    if (!QFile::exists(fileName))
+        return QLatin1String(DefaultDatabasePassword);
+    const std::optional<QString> written = writtenValue(fileName, key);
+    if (!written) {
+        if (settings.contains(key))
+            passwordFailure(fileName, QStringLiteral("cannot be read"));
+        return QLatin1String(DefaultDatabasePassword);
+    }
+    QString password = *written;
+    if (password.size() >= 2 && password.startsWith(QLatin1Char('"')) &&
+        password.endsWith(QLatin1Char('"'))) {
+        const QVariant quoted = settings.value(key);
+        if (quoted.typeId() != QMetaType::QString)
+            passwordFailure(fileName, QStringLiteral("cannot be read as one text"));
+        password = quoted.toString();
+    }
+    if (password.isEmpty())
+        passwordFailure(fileName, QStringLiteral("is empty"));
+    return password;
 }
 
-QString connectString()
+ConnectString connectString()
 {
-    return QStringLiteral("uid=tarvo;pwd=%1;").arg(databasePassword());
+    return ConnectString{QStringLiteral("tarvo"), databasePassword()};
 }
 
 bool setSystemValue(const QString& key, const QVariant& v, QString* fileName)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/SettingsKeys.h"
+#include "db/Database.h"
 
 #include <QString>
 #include <QVariant>
@@ -12,9 +13,14 @@ inline const char* DefaultDatabasePassword = "qmPlurex";
 
 // "Admin", "User", or empty when the value is missing.
 QString installType();
+
+// The key of the site database: the default when the file or the setting is missing, else the
+// text written after "=" with the blanks around it removed, every character kept (a text in
+// double quotes is read as QSettings writes one). A setting that is empty or cannot be read
+// throws EngineError naming it: the database is never opened or made with another key.
 QString databasePassword();
-// The connect string with which the program opens its database.
-QString connectString();
+// What the program opens its database with.
+ConnectString connectString();
 
 // Any other setting of the same file, with its default.
 QVariant value(const QString& key, const QVariant& defaultValue);

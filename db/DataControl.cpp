@@ -1,5 +1,7 @@
 #include "db/DataControl.h"
 
+#include "base/OutsideText.h"
+
 #include <QRegularExpression>
 #include <sqlite3.h>
 
@@ -75,7 +77,11 @@ QDate DataControl::parseDayText(const QString& text)
 
 QString DataControl::dayText(const QDate& date)
 {
-    return QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year());
+    // Four digits always: the year 999 is read back as 0999, never as a two- or three-digit one.
+    return QStringLiteral("%1/%2/%3")
+        .arg(date.month())
+        .arg(date.day())
+        .arg(date.year(), 4, 10, QLatin1Char('0'));
 }
 
 void DataControl::reset()
@@ -355,7 +361,8 @@ void DataControl::findFirst(const QString& criteria)
     const QDate day = m.hasMatch() ? parseDayText(m.captured(1)) : QDate();
     if (!day.isValid())
         fail(EngineErrors::SyntaxInCriteria,
-             QStringLiteral("Syntax error in date in query expression '%1'.").arg(criteria));
+             QStringLiteral("Syntax error in date in query expression '%1'.")
+                 .arg(OutsideText::prefix(criteria)));
     const int dateColumn = columnIndex(QStringLiteral("Date"));
     if (dateColumn < 0)
         fail(EngineErrors::ItemNotFound,

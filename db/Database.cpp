@@ -7,13 +7,15 @@
 namespace {
 const QRegularExpression& tableNamePattern()
 {
-    static const QRegularExpression re(QStringLiteral("^(System|Site[1-9][0-9]{0,8})$"));
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral("System|Site[1-9][0-9]{0,8}")));
     return re;
 }
 
 const QRegularExpression& fieldNamePattern()
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9]{0,63}$"));
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z][A-Za-z0-9]{0,63}")));
     return re;
 }
 
@@ -65,20 +67,7 @@ bool Database::isSiteTableName(const QString& name)
     return name != QLatin1String("System") && isValidTableName(name);
 }
 
-QString Database::keyFromConnect(const QString& connect)
-{
-    for (const QString& part : connect.split(QLatin1Char(';'))) {
-        // Blanks before a name are no part of it; blanks in and after a password are.
-        qsizetype start = 0;
-        while (start < part.size() && part.at(start).isSpace())
-            ++start;
-        if (part.mid(start, 4).compare(QLatin1String("pwd="), Qt::CaseInsensitive) == 0)
-            return part.mid(start + 4);
-    }
-    return QString();
-}
-
-void Database::open(const QString& path, const QString& connect)
+void Database::open(const QString& path, const ConnectString& connect)
 {
     close();
     m_errors.clear();
@@ -108,7 +97,7 @@ void Database::open(const QString& path, const QString& connect)
     m_path = path;
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 5000);
-    const QByteArray key = keyFromConnect(connect).toUtf8();
+    const QByteArray key = connect.pwd.toUtf8();
     rc = sqlite3_key(m_db, key.constData(), key.size());
     if (rc != SQLITE_OK) {
         const int code = rc;

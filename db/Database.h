@@ -30,6 +30,14 @@ struct FieldDef
     bool allowEmpty = true;
 };
 
+// What opening the site database takes besides the file: the user and the database password,
+// each a value of its own, so that the password may hold any character (";" included).
+struct ConnectString
+{
+    QString uid;
+    QString pwd;
+};
+
 // The one connection to the encrypted site database. Every failure throws EngineError and is
 // also kept as the engine's error list, which the repair reads.
 class Database
@@ -40,9 +48,9 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens an existing file read-write; the key is the connect string's "pwd". A missing file,
-    // a wrong key or a file that holds no System table is an engine error.
-    void open(const QString& path, const QString& connect);
+    // Opens an existing file read-write; the key is the connect string's password. A missing
+    // file, a wrong key or a file that holds no System table is an engine error.
+    void open(const QString& path, const ConnectString& connect);
     void close() noexcept;
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
@@ -61,7 +69,6 @@ public:
     // Only "System" and "Site" followed by a number from 1 are table names here.
     static bool isValidTableName(const QString& name);
     static bool isSiteTableName(const QString& name);
-    static QString keyFromConnect(const QString& connect);
 
     // For the binding's own classes: a cached prepared statement, reset and unbound.
     sqlite3_stmt* statement(const QString& sql);

@@ -22,6 +22,7 @@ constexpr int ItemNotFound = 3265;
 constexpr int TableNotFound = 3078;
 constexpr int NotOpen = 3420;
 constexpr int FileStep = 3044;
+constexpr int InvalidPassword = 3031;
 } // namespace EngineErrors
 
 // Every failure of the database engine or its binding is thrown as this. It carries the whole

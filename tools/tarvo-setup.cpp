@@ -56,13 +56,8 @@ int main(int argc, char** argv)
     if (args.size() != 1 || args.at(0).startsWith(QLatin1Char('-')))
         return usage(err);
 
-    const QString password = AppSettings::databasePassword();
-    if (password.contains(QLatin1Char(';'))) {
-        err << "tarvo-setup: the database password may not contain ';'\n";
-        return 1;
-    }
     try {
-        DatabaseLocation::createNew(args.at(0), password);
+        DatabaseLocation::createNew(args.at(0), AppSettings::databasePassword());
     } catch (const EngineError& e) {
         err << "tarvo-setup: " << e.description() << "\n";
         return 1;

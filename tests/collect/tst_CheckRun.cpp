@@ -169,7 +169,7 @@ void tst_CheckRun::oneSite_data()
                                             << false << "Error: Type mismatch" << 0.0 << 0;
     QTest::newRow("period without a date")
         << statsPage("2001/07 00:00", "1024") << QString() << false
-        << "Error: The period date has fewer than three parts" << 0.0 << 0;
+        << "Error: The period date is not year/month/day: \"2001/07\"" << 0.0 << 0;
 }
 
 void tst_CheckRun::oneSite()

@@ -64,6 +64,29 @@ void tst_SetBytes::texts_data()
                                 << "0 Bytes";
     QTest::newRow("unit attached") << "12 KB"
                                    << "0 Bytes";
+    // Texts are read as the appliance writes them, whatever the desktop's language.
+    QTest::newRow("grouped by commas") << "15,234,876"
+                                       << "14.53 MB";
+    QTest::newRow("one comma") << "1,536"
+                               << "1.50 KB";
+    QTest::newRow("point is the decimal point") << "1.536"
+                                                << "1 Bytes";
+    QTest::newRow("fraction") << "1536.5"
+                              << "1.50 KB";
+    QTest::newRow("grouped by points") << "15.234.876"
+                                       << "0 Bytes";
+    QTest::newRow("negative") << "-5"
+                              << "0 Bytes";
+    QTest::newRow("exponent") << "1e3"
+                              << "0 Bytes";
+    QTest::newRow("2^53") << "9007199254740992"
+                          << "8192.00 TB";
+    QTest::newRow("above 2^53") << "9007199254740993"
+                                << "0 Bytes";
+    QTest::newRow("2^53 and a fraction") << "9,007,199,254,740,992.5"
+                                         << "0 Bytes";
+    QTest::newRow("2^53 after leading zeros") << "0009007199254740992.000"
+                                              << "8192.00 TB";
 }
 
 void tst_SetBytes::texts()
@@ -72,7 +95,7 @@ void tst_SetBytes::texts()
     QFETCH(QString, text);
     QCOMPARE(SetBytes(QVariant(input)), local(text));
     bool ok = false;
-    const double v = readNumber(input, &ok);
+    const double v = readByteText(input, &ok);
     if (local(text) != QLatin1String("0 Bytes"))
         QCOMPARE(SetBytes(QVariant(v)), local(text));
 }
@@ -80,9 +103,6 @@ void tst_SetBytes::texts()
 void tst_SetBytes::emptyValue()
 {
     QCOMPARE(SetBytes(QVariant()), QString());
-    // A number as the user's locale writes it, grouping included.
-    const QString grouped = QLocale::system().toString(15234876.0, 'f', 0);
-    QCOMPARE(SetBytes(QVariant(grouped)), local("14.53 MB"));
 }
 
 QTEST_GUILESS_MAIN(tst_SetBytes)

@@ -73,7 +73,9 @@ void tst_StatsPage::parse_data()
     ok("leading zeros dropped", lf(page("<td>2001/01/09 00:00</td>", "<td>1</td>")), "1",
        "1/9/2001");
     ok("month 11 day 03", lf(page("<td>1999/11/03 00:00</td>", "<td>1</td>")), "1", "11/3/1999");
-    ok("year as written", lf(page("<td>02001/7/5 00:00</td>", "<td>1</td>")), "1", "7/5/02001");
+    ok("one-digit month and day", lf(page("<td>2001/7/5 00:00</td>", "<td>1</td>")), "1",
+       "7/5/2001");
+    ok("year below 1000", lf(page("<td>0999/07/05 00:00</td>", "<td>1</td>")), "1", "7/5/0999");
     ok("line without '>' is read whole", lf(page("2001/07/05 00:00", "123<br")), "123", "7/5/2001");
     ok("only the first '>' counts", lf(page("<td class=x>2001/07/05 00:00</td>", "<td>9</td>")),
        "9", "7/5/2001");
@@ -107,13 +109,46 @@ void tst_StatsPage::parse_data()
     // The date is not checked here; the database refuses it when the day is looked up.
     ok("impossible date", lf(page("<td>2001/13/45 00:00</td>", "<td>5</td>")), "5", "13/45/2001");
     ok("byte count without a period", lf("<td>Bytes Transferred</td>\n<td>5</td>\n"), "5", "");
+    ok("only CRs", QByteArray(1 << 16, '\r'), "", "");
+    static const char withNul[] =
+        "\0<td>Period Covered</td>\r\n<td>2001/07/05 00:00</td>\r\n\0\0\r\n"
+        "<td>Bytes Transferred</td>\r\n<td>1\0"
+        "5</td>\r\n";
+    QTest::newRow("NUL bytes") << QByteArray(withNul, sizeof(withNul) - 1)
+                               << QString(QStringLiteral("1") + QChar(0) + "5")
+                               << QStringLiteral("7/5/2001") << QString();
 
     addFailure("no space after the date", lf(page("<td>2001/07/05</td>", "<td>5</td>")),
                "The period line has no space after its date");
     addFailure("no '>' and no space", lf(page("2001/07/05", "<td>5</td>")),
                "The period line has no space after its date");
     addFailure("fewer than three parts", lf(page("<td>2001-07-05 00:00</td>", "<td>5</td>")),
-               "The period date has fewer than three parts");
+               "The period date is not year/month/day: \"2001-07-05\"");
+    addFailure("five-digit year", lf(page("<td>02001/7/5 00:00</td>", "<td>5</td>")),
+               "The period date is not year/month/day: \"02001/7/5\"");
+    addFailure("three-digit month", lf(page("<td>2001/007/5 00:00</td>", "<td>5</td>")),
+               "The period date is not year/month/day: \"2001/007/5\"");
+    addFailure("four parts", lf(page("<td>2001/7/5/1 00:00</td>", "<td>5</td>")),
+               "The period date is not year/month/day: \"2001/7/5/1\"");
+    addFailure("empty part", lf(page("<td>2001//5 00:00</td>", "<td>5</td>")),
+               "The period date is not year/month/day: \"2001//5\"");
+    addFailure("date and line break", lf(page("<td>2001/7/5\n 00:00</td>", "<td>5</td>")),
+               "The period line has no space after its date");
+    addFailure("NUL in the date",
+               lf(page(QStringLiteral("<td>2001/7/5") + QChar(0) + " 00:00</td>", "<td>5</td>")),
+               QStringLiteral("The period date is not year/month/day: \"2001/7/5") + QChar(0) +
+                   "\"");
+    // A megabyte of date is quoted by its first characters only, and a megabyte of slashes
+    // is not split.
+    addFailure("long date",
+               lf(page("<td>2001/07/05" + QString(1 << 20, QLatin1Char('7')) + " 00:00</td>",
+                       "<td>5</td>")),
+               "The period date is not year/month/day: \"2001/07/05" + QString(30, '7') +
+                   QChar(0x2026) + "\"");
+    addFailure("slashes",
+               lf(page("<td>" + QString(1 << 20, QLatin1Char('/')) + " 00:00</td>", "<td>5</td>")),
+               "The period date is not year/month/day: \"" + QString(40, '/') + QChar(0x2026) +
+                   "\"");
     addFailure("no '<' after the bytes", lf(page("<td>2001/07/05 00:00</td>", "<td>5")),
                "The byte count line has no '<' after its '>'");
     addFailure("lines already ending in CR LF",
@@ -123,7 +158,7 @@ void tst_StatsPage::parse_data()
     addFailure("period on its marker's line",
                lf("<td>Period Covered</td><td>2001/07/05 00:00</td>\n<td>Bytes "
                   "Transferred</td>\n<td>5</td>\n"),
-               "The period date has fewer than three parts");
+               "The period date is not year/month/day: \"Bytes\"");
 }
 
 void tst_StatsPage::parse()
@@ -157,34 +192,46 @@ void tst_StatsPage::readsThePageFile()
 
 void tst_StatsPage::byteValue_data()
 {
-    QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("value");
     QTest::addColumn<bool>("valid");
-    const QLocale en(QLocale::English, QLocale::UnitedStates);
-    const QLocale de(QLocale::German, QLocale::Germany);
-    QTest::newRow("digits") << en << "15234876" << 15234876.0 << true;
-    QTest::newRow("zero") << en << "0" << 0.0 << true;
-    QTest::newRow("spaces around") << en << " 42 " << 42.0 << true;
-    QTest::newRow("grouping") << en << "1,234,567" << 1234567.0 << true;
-    QTest::newRow("decimal point") << en << "1234.5" << 1234.5 << true;
-    QTest::newRow("german grouping") << de << "1.234.567" << 1234567.0 << true;
-    QTest::newRow("german decimal comma") << de << "1234,5" << 1234.5 << true;
-    QTest::newRow("unit") << en << "12 MB" << 0.0 << false;
-    QTest::newRow("empty") << en << "" << 0.0 << false;
-    QTest::newRow("words") << en << "n/a" << 0.0 << false;
-    QTest::newRow("infinity") << en << "inf" << 0.0 << false;
-    QTest::newRow("not a number") << en << "nan" << 0.0 << false;
+    QTest::newRow("digits") << "15234876" << 15234876.0 << true;
+    QTest::newRow("zero") << "0" << 0.0 << true;
+    QTest::newRow("spaces around") << " 42 " << 42.0 << true;
+    QTest::newRow("grouping") << "1,234,567" << 1234567.0 << true;
+    QTest::newRow("one group") << "1,536" << 1536.0 << true;
+    QTest::newRow("decimal point") << "1234.5" << 1234.5 << true;
+    QTest::newRow("grouping and decimal point") << "1,234.5" << 1234.5 << true;
+    QTest::newRow("2^53") << "9007199254740992" << 9007199254740992.0 << true;
+    QTest::newRow("above 2^53") << "9007199254740993" << 0.0 << false;
+    QTest::newRow("far above 2^53") << "99999999999999999999" << 0.0 << false;
+    QTest::newRow("german grouping") << "1.234.567" << 0.0 << false;
+    QTest::newRow("german decimal comma") << "1234,5" << 0.0 << false;
+    QTest::newRow("group of two") << "1,23" << 0.0 << false;
+    QTest::newRow("leading comma") << ",123" << 0.0 << false;
+    QTest::newRow("point without fraction") << "5." << 0.0 << false;
+    QTest::newRow("minus") << "-5" << 0.0 << false;
+    QTest::newRow("plus") << "+5" << 0.0 << false;
+    QTest::newRow("exponent") << "1e308" << 0.0 << false;
+    QTest::newRow("capital exponent") << "1E308" << 0.0 << false;
+    QTest::newRow("negative exponent") << "1e-300" << 0.0 << false;
+    QTest::newRow("hexadecimal") << "0x10" << 0.0 << false;
+    QTest::newRow("NUL") << QStringLiteral("1") + QChar(0) + "5" << 0.0 << false;
+    QTest::newRow("unit") << "12 MB" << 0.0 << false;
+    QTest::newRow("empty") << "" << 0.0 << false;
+    QTest::newRow("words") << "n/a" << 0.0 << false;
+    QTest::newRow("infinity") << "inf" << 0.0 << false;
+    QTest::newRow("not a number") << "nan" << 0.0 << false;
+    QTest::newRow("megabyte of digits") << QString(1 << 20, QLatin1Char('9')) << 0.0 << false;
 }
 
 void tst_StatsPage::byteValue()
 {
-    QFETCH(QLocale, locale);
     QFETCH(QString, text);
     QFETCH(double, value);
     QFETCH(bool, valid);
     try {
-        QCOMPARE(StatsPage::byteValue(text, locale), value);
+        QCOMPARE(StatsPage::byteValue(text), value);
         QVERIFY(valid);
     } catch (const StatsPageError& e) {
         QVERIFY2(!valid, qPrintable(text));

@@ -30,6 +30,10 @@ private slots:
     void openFailures();
     void errorList();
     void writtenDayTextAndDigits();
+    void invalidFieldNames_data();
+    void invalidFieldNames();
+    void dayTexts_data();
+    void dayTexts();
 };
 
 void tst_DataControl::startsOnSystem()
@@ -231,8 +235,10 @@ void tst_DataControl::invalidTableNames_data()
 {
     QTest::addColumn<QString>("name");
     for (const char* n : {"Site", "Site0", "Site01", "site1", "Site1; DROP TABLE System", "Site1\"",
-                          "sqlite_master", "System2", "", "Site1 ", "Site12345678901"})
-        QTest::newRow(n) << QString::fromLatin1(n);
+                          "sqlite_master", "System2", "", "Site1 ", "Site12345678901", "Site1\n",
+                          "System\n", "Site1\r\n", "\nSite1", "Site1\nSite2"})
+        QTest::newRow(QByteArray(n).replace('\n', "\\n").replace('\r', "\\r").constData())
+            << QString::fromLatin1(n);
 }
 
 void tst_DataControl::invalidTableNames()
@@ -283,13 +289,13 @@ void tst_DataControl::openFailures()
     TempDb t;
     t.db().close();
     QString path = t.path();
-    QString connect = "uid=tarvo;pwd=" + testPassword() + ";";
+    ConnectString connect{"tarvo", testPassword()};
     if (kind == "missing") {
         path = t.folder() + "/none.mdb";
     } else if (kind == "wrongpwd") {
-        connect = "uid=tarvo;pwd=wrong;";
+        connect.pwd = "wrong";
     } else if (kind == "nopwd") {
-        connect = "uid=tarvo";
+        connect.pwd.clear();
     } else if (kind == "garbage" || kind == "empty") {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -337,6 +343,58 @@ void tst_DataControl::writtenDayTextAndDigits()
     data.findFirst("Date = #12/31/1999#");
     QVERIFY(!data.noMatch());
     QCOMPARE(data.field("Bytes").toDouble(), 1024.0);
+}
+
+void tst_DataControl::invalidFieldNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("line break after") << "Date\n";
+    QTest::newRow("CR LF after") << "SiteName\r\n";
+    QTest::newRow("line break before") << "\nDate";
+    QTest::newRow("quote") << "Da\"te";
+    QTest::newRow("blank") << "Site Name";
+}
+
+void tst_DataControl::invalidFieldNames()
+{
+    QFETCH(QString, name);
+    TempDb t;
+    try {
+        t.db().createTable("Site1", {{name, FieldType::Text, 150, false}});
+        QFAIL("an invalid field name was accepted");
+    } catch (const EngineError& e) {
+        QCOMPARE(e.number(), EngineErrors::InvalidName);
+    }
+    QVERIFY(!SiteDatabase::TableExists(t.db(), "Site1"));
+}
+
+void tst_DataControl::dayTexts_data()
+{
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("2001") << QDate(2001, 7, 5) << "7/5/2001";
+    QTest::newRow("999") << QDate(999, 12, 31) << "12/31/0999";
+    QTest::newRow("45") << QDate(45, 1, 2) << "1/2/0045";
+    QTest::newRow("1") << QDate(1, 1, 1) << "1/1/0001";
+    QTest::newRow("9999") << QDate(9999, 12, 31) << "12/31/9999";
+}
+
+// Every day is written with a four-digit year, and what is written is read back and found.
+void tst_DataControl::dayTexts()
+{
+    QFETCH(QDate, day);
+    QFETCH(QString, text);
+    QCOMPARE(DataControl::dayText(day), text);
+    QCOMPARE(DataControl::parseDayText(text), day);
+    TempDb t;
+    t.addSite(1, "one", "http://a/", true);
+    t.addDay(1, day, 77);
+    DataControl& data = t.data();
+    data.selectTable("Site1");
+    data.findFirst("Date = #" + DataControl::dayText(day) + "#");
+    QVERIFY(!data.noMatch());
+    QCOMPARE(data.field("Date").toDate(), day);
+    QCOMPARE(data.field("Bytes").toDouble(), 77.0);
 }
 
 QTEST_GUILESS_MAIN(tst_DataControl)

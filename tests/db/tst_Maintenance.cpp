@@ -349,8 +349,8 @@ void tst_Maintenance::keepsEveryRecord()
     QCOMPARE(::stat(QFile::encodeName(t.path()).constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, 0640u);
     // Still encrypted: neither another key nor none opens it.
-    for (const QString& connect :
-         {QStringLiteral("uid=tarvo;pwd=other;"), QStringLiteral("uid=tarvo;")}) {
+    for (const ConnectString& connect :
+         {ConnectString{"tarvo", "other"}, ConnectString{"tarvo", QString()}}) {
         Database db;
         QVERIFY_THROWS_EXCEPTION(EngineError, db.open(t.path(), connect));
     }

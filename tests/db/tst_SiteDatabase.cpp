@@ -1,11 +1,14 @@
 #include "TestSupport.h"
 
 #include "db/AppSettings.h"
+#include "db/Maintenance.h"
 #include "db/SiteDatabase.h"
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
 
@@ -26,6 +29,8 @@ private slots:
     void siteNumbersAscend();
     void siteTableFields();
     void setupCommand();
+    void configuredPasswords_data();
+    void configuredPasswords();
     void sqlcipherShell();
 
 private:
@@ -154,7 +159,7 @@ void tst_SiteDatabase::setupCommand()
     QCOMPARE(QProcess::execute(setupTool(), {file}), 1); // never overwrites
 
     Database db;
-    db.open(file, "uid=tarvo;pwd=qmPlurex;");
+    db.open(file, ConnectString{"tarvo", "qmPlurex"});
     DataControl d(db);
     d.selectTable("System");
     QCOMPARE(d.field("ISPChecked").toString(), QStringLiteral("LAN"));
@@ -170,9 +175,59 @@ void tst_SiteDatabase::setupCommand()
     sandbox.writeIni("[General]\nDatabase%20Password=other secret\n");
     const QString second = dir.filePath("Second.mdb");
     QCOMPARE(QProcess::execute(setupTool(), {second}), 0);
-    QVERIFY_THROWS_EXCEPTION(EngineError, db.open(second, "uid=tarvo;pwd=qmPlurex;"));
+    QVERIFY_THROWS_EXCEPTION(EngineError, db.open(second, ConnectString{"tarvo", "qmPlurex"}));
     db.open(second, AppSettings::connectString());
     QVERIFY(db.isOpen());
+}
+
+void tst_SiteDatabase::configuredPasswords_data()
+{
+    // The value as written in the settings file; empty "password": refused.
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("comma") << "ab,cd"
+                           << "ab,cd";
+    QTest::newRow("semicolon") << "ab;cd"
+                               << "ab;cd";
+    QTest::newRow("connect string inside") << "x;pwd=y;uid=z"
+                                           << "x;pwd=y;uid=z";
+    QTest::newRow("quoted") << "\"ab;cd\""
+                            << "ab;cd";
+    QTest::newRow("empty") << "" << QString();
+}
+
+// Setup, the program's opening, compaction and repair all use the same configured password.
+void tst_SiteDatabase::configuredPasswords()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, password);
+    m_sandbox->writeIni("[General]\nDatabase%20Password=" + written + "\n");
+    const auto useDefault = qScopeGuard([this] { QFile::remove(m_sandbox->settingsFile()); });
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Tarvo.mdb");
+    QProcess setup;
+    setup.start(setupTool(), {file});
+    QVERIFY(setup.waitForFinished());
+    if (password.isEmpty()) {
+        QCOMPARE(setup.exitCode(), 1);
+        QVERIFY2(setup.readAllStandardError().contains("\"Database Password\""),
+                 "the error names the setting");
+        QVERIFY(!QFileInfo::exists(file));
+        Database db;
+        QVERIFY_THROWS_EXCEPTION(EngineError, db.open(file, AppSettings::connectString()));
+        return;
+    }
+    QCOMPARE(setup.exitCode(), 0);
+    Database db;
+    QVERIFY_THROWS_EXCEPTION(EngineError, db.open(file, ConnectString{"tarvo", "qmPlurex"}));
+    QVERIFY_THROWS_EXCEPTION(EngineError, db.open(file, ConnectString{"tarvo", "ab"}));
+    db.open(file, ConnectString{"tarvo", password});
+    db.createTable("Site1", SiteDatabase::siteTableFields(false));
+    db.close();
+    Maintenance::compact(dir.path());
+    QCOMPARE(Maintenance::repair(dir.path()).problems, QStringList());
+    db.open(file, AppSettings::connectString());
+    QVERIFY(SiteDatabase::TableExists(db, "Site1"));
 }
 
 void tst_SiteDatabase::sqlcipherShell()

@@ -72,7 +72,7 @@ TempDb::TempDb()
 void TempDb::reopen()
 {
     m_data.reset();
-    m_db.open(m_path, QStringLiteral("uid=tarvo;pwd=%1;").arg(testPassword()));
+    m_db.open(m_path, ConnectString{QStringLiteral("tarvo"), testPassword()});
     m_data = std::make_unique<DataControl>(m_db);
     m_data->selectTable(QStringLiteral("System"));
 }
