@@ -130,7 +130,7 @@ void tst_HostilePages::initTestCase()
                       m_web->url(QStringLiteral("/p%1").arg(i)), true);
     m_window = std::make_unique<frmMain>(m_db->folder());
     QVERIFY(m_window->startUp());
-    m_window->cmdCheck->click();
+    control<QToolButton>(*m_window, "cmdCheck")->click();
 }
 
 void tst_HostilePages::cleanupTestCase()
@@ -150,7 +150,7 @@ void tst_HostilePages::pages()
 {
     QFETCH(int, index);
     const Case& c = cases().at(index);
-    QTreeWidgetItem* row = m_window->ListView1->row(index + 1);
+    QTreeWidgetItem* row = control<SiteListView>(*m_window, "ListView1")->row(index + 1);
     QCOMPARE(row->text(SiteListView::ColTransferred), local(c.row));
 
     DataControl data(m_db->db());
@@ -173,7 +173,7 @@ void tst_HostilePages::runTotal()
     double total = 0;
     for (const Case& c : cases())
         total += c.stored.value_or(0);
-    QCOMPARE(m_window->lblToday->text(), SetBytes(total));
+    QCOMPARE(control<QLabel>(*m_window, "lblToday")->text(), SetBytes(total));
 }
 
 QTEST_MAIN(tst_HostilePages)

@@ -165,13 +165,13 @@ void tst_SessionAutostart::menuItem()
     frmMain w(t.folder());
     QVERIFY(w.startUp());
     // Right after "Start Minimized" in the tray menu.
-    const QList<QAction*> items = w.mnuPopup->actions();
-    const qsizetype minimized = items.indexOf(w.mnuStartMinimized);
-    QCOMPARE(items.value(minimized + 1), w.mnuStartWithSession);
-    QVERIFY(w.mnuStartWithSession->isCheckable());
-    QVERIFY(!w.mnuStartWithSession->isChecked());
+    const QList<QAction*> items = control<QMenu>(w, "mnuPopup")->actions();
+    const qsizetype minimized = items.indexOf(control<QAction>(w, "mnuStartMinimized"));
+    QCOMPARE(items.value(minimized + 1), control<QAction>(w, "mnuStartWithSession"));
+    QVERIFY(control<QAction>(w, "mnuStartWithSession")->isCheckable());
+    QVERIFY(!control<QAction>(w, "mnuStartWithSession")->isChecked());
 
-    w.mnuStartWithSession->trigger();
+    control<QAction>(w, "mnuStartWithSession")->trigger();
     // The command runs once the menu is done with the click.
     QVERIFY(!SessionAutostart::isEnabled());
     QTRY_VERIFY(SessionAutostart::isEnabled());
@@ -181,9 +181,9 @@ void tst_SessionAutostart::menuItem()
 
     // A new window shows the entry's state.
     frmMain again(t.folder());
-    QVERIFY(again.mnuStartWithSession->isChecked());
+    QVERIFY(control<QAction>(again, "mnuStartWithSession")->isChecked());
 
-    w.mnuStartWithSession->trigger();
+    control<QAction>(w, "mnuStartWithSession")->trigger();
     QTRY_VERIFY(!QFileInfo::exists(SessionAutostart::entryPath()));
     QVERIFY(Dialogs::asked().isEmpty());
 }
@@ -197,10 +197,10 @@ void tst_SessionAutostart::menuItemOnABrokenFolder()
     frmMain w(t.folder());
     QVERIFY(w.startUp());
     Dialogs::queueAnswer(QMessageBox::Ok);
-    w.mnuStartWithSession->trigger();
+    control<QAction>(w, "mnuStartWithSession")->trigger();
     QTRY_COMPARE(Dialogs::asked().size(), 1);
     QVERIFY(Dialogs::asked().first().contains(m_autostart));
-    QVERIFY(!w.mnuStartWithSession->isChecked());
+    QVERIFY(!control<QAction>(w, "mnuStartWithSession")->isChecked());
 }
 
 QTEST_MAIN(tst_SessionAutostart)

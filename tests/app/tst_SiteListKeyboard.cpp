@@ -87,10 +87,10 @@ void tst_SiteListKeyboard::menuFromKeyboard()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // The second row has the keyboard's focus but was never chosen.
-    w.ListView1->setFocus();
-    w.ListView1->selectionModel()->setCurrentIndex(w.ListView1->model()->index(1, 0),
+    control<SiteListView>(w, "ListView1")->setFocus();
+    control<SiteListView>(w, "ListView1")->selectionModel()->setCurrentIndex(control<SiteListView>(w, "ListView1")->model()->index(1, 0),
                                                    QItemSelectionModel::NoUpdate);
-    QVERIFY(w.ListView1->selectedItems().isEmpty());
+    QVERIFY(control<SiteListView>(w, "ListView1")->selectedItems().isEmpty());
 
     int opened = 0;
     QPoint where;
@@ -101,19 +101,19 @@ void tst_SiteListKeyboard::menuFromKeyboard()
         deleteEnabled = actionCaptioned(open, "&Delete Site")->isEnabled();
         QTest::keyClick(open, Qt::Key_Escape);
     });
-    QTest::keyClick(w.ListView1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTest::keyClick(control<SiteListView>(w, "ListView1"), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(opened, 1);
     // Once only, and at the row.
     QTest::qWait(100);
     QVERIFY(!QApplication::activePopupWidget());
     QCOMPARE(opened, 1);
-    const QRect row = w.ListView1->visualItemRect(w.ListView1->row(2));
-    const QPoint rowBottom = w.ListView1->viewport()->mapToGlobal(row.bottomLeft());
+    const QRect row = control<SiteListView>(w, "ListView1")->visualItemRect(control<SiteListView>(w, "ListView1")->row(2));
+    const QPoint rowBottom = control<SiteListView>(w, "ListView1")->viewport()->mapToGlobal(row.bottomLeft());
     QVERIFY2(
         qAbs(where.y() - rowBottom.y()) <= 2,
         qPrintable(QStringLiteral("menu at %1, row ends at %2").arg(where.y()).arg(rowBottom.y())));
     // The current row counts as chosen: the site commands act on it.
-    QCOMPARE(w.ListView1->selectedRow(), w.ListView1->row(2));
+    QCOMPARE(control<SiteListView>(w, "ListView1")->selectedRow(), control<SiteListView>(w, "ListView1")->row(2));
     QVERIFY(deleteEnabled);
 }
 
@@ -126,7 +126,7 @@ void tst_SiteListKeyboard::activateThroughAccessibility()
     QVERIFY(w.startUp());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.ListView1->setFocus();
+    control<SiteListView>(w, "ListView1")->setFocus();
 
     bool pressed = false;
     whenMenuOpen([&](QMenu* open) {
@@ -137,12 +137,12 @@ void tst_SiteListKeyboard::activateThroughAccessibility()
             pressed = true;
         }
     });
-    QTest::keyClick(w.ListView1, Qt::Key_Menu);
+    QTest::keyClick(control<SiteListView>(w, "ListView1"), Qt::Key_Menu);
     QVERIFY(pressed);
     QVERIFY(!QApplication::activePopupWidget());
     // "Select All Sites" did its work, as a click on it would.
-    QVERIFY(SiteListView::isChecked(w.ListView1->row(1)));
-    QVERIFY(SiteListView::isChecked(w.ListView1->row(2)));
+    QVERIFY(SiteListView::isChecked(control<SiteListView>(w, "ListView1")->row(1)));
+    QVERIFY(SiteListView::isChecked(control<SiteListView>(w, "ListView1")->row(2)));
     t.reopen();
     t.data().selectTable("Site2");
     QCOMPARE(t.data().field("Checked").toBool(), true);
@@ -155,10 +155,10 @@ void tst_SiteListKeyboard::emptyListHint()
     QVERIFY(w.startUp());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.ListView1);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(control<SiteListView>(w, "ListView1"));
     QVERIFY(list->text(QAccessible::Description).contains("Right-click here"));
     // The hint is painted into the list itself.
-    const QImage empty = w.ListView1->viewport()->grab().toImage();
+    const QImage empty = control<SiteListView>(w, "ListView1")->viewport()->grab().toImage();
     const QRgb background = empty.pixel(2, 2);
     int inked = 0;
     for (int y = 0; y < empty.height(); ++y)
@@ -166,7 +166,7 @@ void tst_SiteListKeyboard::emptyListHint()
             inked += empty.pixel(x, y) != background;
     QVERIFY2(inked > 50, qPrintable(QString::number(inked)));
 
-    w.ListView1->addRow("one", "http://a/", "Site1");
+    control<SiteListView>(w, "ListView1")->addRow("one", "http://a/", "Site1");
     QVERIFY(list->text(QAccessible::Description).isEmpty());
 }
 
@@ -189,7 +189,7 @@ void tst_SiteListKeyboard::everyControlHasAName()
     }
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
 
-    for (QMenu* menu : {w.mnuPopup, static_cast<QMenu*>(&w.listMenu()->menu())}) {
+    for (QMenu* menu : {control<QMenu>(w, "mnuPopup"), static_cast<QMenu*>(&w.listMenu()->menu())}) {
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(menu);
         for (int i = 0; i < face->childCount(); ++i) {
             QAccessibleInterface* item = face->child(i);
