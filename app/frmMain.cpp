@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "app/LimitWatch.h"
 #include "app/SiteListCommands.h"
 #include "app/SiteListView.h"
 #include "app/StoredPreferences.h"
@@ -440,6 +441,10 @@ bool frmMain::startUp()
         return false;
     }
     tmrSchedule->start();
+    // Sites past their monthly limits are told at start-up and after every run.
+    auto* limits = new LimitWatch(m_db, ListView1, m_sysTray, this);
+    connect(m_run, &CheckRun::finished, limits, &LimitWatch::check);
+    limits->check();
     guarded([this]() { promptForAdminLogin(); });
     setWindowTitle(applicationTitle());
     return true;

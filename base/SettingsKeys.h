@@ -1,7 +1,7 @@
 #pragma once
 
-// Every key of the program's system-scope settings file, in one place. The file itself is
-// named by Organisation and Application.
+// Every key of the program's settings files, in one place: the system-scope file unless a
+// key says otherwise. Both files are named by Organisation and Application.
 namespace SettingsKeys {
 
 inline constexpr const char* Organisation = "Tarvo";
@@ -17,5 +17,11 @@ inline constexpr const char* HttpTimeoutSeconds = "HTTP Timeout Seconds";
 inline constexpr const char* HttpDeadlineSeconds = "HTTP Deadline Seconds";
 // Largest page body accepted, in bytes.
 inline constexpr const char* HttpBodyLimitBytes = "HTTP Body Limit Bytes";
+
+// Group of the monthly transfer limits: key the site name, value a byte text like "10 GB".
+inline constexpr const char* LimitsGroup = "Limits";
+
+// In the user's settings file: the transfer limit alerts given this month.
+inline constexpr const char* LimitAlerts = "Limit Alerts";
 
 } // namespace SettingsKeys
