@@ -8,6 +8,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QVariantMap>
+#include <QWidget>
 
 DesktopNotifier::DesktopNotifier(clsSysTray* tray) : m_tray(tray) {}
 

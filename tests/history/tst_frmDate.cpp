@@ -94,7 +94,8 @@ void tst_frmDate::contextMenuOffersSaveAndCopy()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QGuiApplication::clipboard()->clear();
     // The menu key of the keyboard asks the text box for its menu.
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10));
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10),
+                            m_window->txtDate->viewport()->mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(m_window->txtDate->viewport(), &event);
     QMenu* menu = nullptr;
     QTRY_VERIFY((menu = m_window->findChild<QMenu*>(QStringLiteral("reportMenu"))) &&
@@ -107,8 +108,8 @@ void tst_frmDate::contextMenuOffersSaveAndCopy()
     QVERIFY2(texts.size() >= 3, qPrintable(texts.join(',')));
     QCOMPARE(texts.mid(texts.size() - 2), (QStringList{"Save As…", "Copy All"}));
     // Copy All takes the whole text whatever is selected.
-    QTest::keyClick(menu, Qt::Key_End);
-    QTest::keyClick(menu, Qt::Key_Return);
+    QAction* copyAll = menu->actions().last();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(copyAll).center());
     QCOMPARE(QGuiApplication::clipboard()->text(), m_window->txtDate->toPlainText());
     QTRY_VERIFY(!m_window->findChild<QMenu*>(QStringLiteral("reportMenu")));
 }

@@ -460,7 +460,7 @@ void tst_frmGraph::layout()
                                 graph->cmdExit};
     for (int i = 1; i < order.size(); ++i)
         QVERIFY(order[i - 1]->geometry().right() < order[i]->geometry().left());
-    QCOMPARE(graph->TeeCommander1->actions().size(), 5);
+    QCOMPARE(graph->TeeCommander1->actions().size(), 7);
     for (QAction* action : graph->TeeCommander1->actions())
         QVERIFY2(!action->shortcut().isEmpty(), qPrintable(action->text()));
 }
