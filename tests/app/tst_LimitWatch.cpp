@@ -1,8 +1,12 @@
+#include "NginxServer.h"
 #include "TestSupport.h"
 
 #include "app/LimitWatch.h"
 #include "app/SiteListView.h"
+#include "app/frmMain.h"
 #include "base/Clock.h"
+#include "tray/clsSysTray.h"
+#include "ui/Dialogs.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -12,6 +16,8 @@
 #include <QLocale>
 #include <QProcess>
 #include <QTest>
+#include <QToolButton>
+#include <QTreeWidgetItem>
 
 using namespace TestSupport;
 
@@ -29,6 +35,7 @@ private slots:
     void alertsOncePerThresholdAndMonth();
     void toolTipsShowTheShare();
     void unreadableLimitToldOnce();
+    void windowChecksAtStartAndAfterEveryRun();
 
 private:
     // The notifications the service received, once it has handled all calls sent before.
@@ -190,6 +197,35 @@ void tst_LimitWatch::unreadableLimitToldOnce()
                          "\"10 GB\".\""});
     QCOMPARE(m_list->row(3)->toolTip(0), QString());
     QCOMPARE(m_list->row(1)->toolTip(0), "Monthly limit: 48 % of 1.00 KB");
+}
+
+void tst_LimitWatch::windowChecksAtStartAndAfterEveryRun()
+{
+    NginxServer web;
+    web.addPage("/a",
+                "<html><table><tr>\n<td>Period Covered</td>\n<td>2001/05/20 00:00</td>\n"
+                "</tr><tr>\n<td>Bytes Transferred</td>\n<td>400</td>\n</tr></table></html>\n",
+                "admin", "secret");
+    TARVO_START_NGINX(web);
+    m_settings.writeIni(
+        QStringLiteral("[General]\nInstallation%20Type=Admin\n[Limits]\nsite=1 KB\n"));
+    TempDb t;
+    t.setSystem("Login", "admin");
+    t.setSystem("Password", "secret");
+    t.addSite(1, "site", web.url("/a"), true);
+    t.addDay(1, QDate(2001, 5, 1), 600);
+    Dialogs::setStrict(true);
+    clsSysTray::setAvailableForTests(1);
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    QCOMPARE(w.ListView1->row(1)->toolTip(0), "Monthly limit: 58 % of 1.00 KB");
+    QCOMPARE(notifications(), QStringList());
+    w.cmdCheck->click();
+    QCOMPARE(w.ListView1->row(1)->toolTip(0), "Monthly limit: 97 % of 1.00 KB");
+    QCOMPARE(notifications(),
+             QStringList{"\"Monthly transfer limit nearly reached\" \"\"site\" has transferred "
+                         "1000 Bytes in May 2001: 97 % of 1.00 KB.\""});
+    QVERIFY(Dialogs::asked().isEmpty());
 }
 
 QTEST_MAIN(tst_LimitWatch)

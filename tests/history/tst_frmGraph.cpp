@@ -37,6 +37,7 @@ private slots:
     void stepsThroughMonths();
     void monthStepStartsAtFirstPage();
     void previousMonthCrossesTheYear();
+    void monthThatCannotBeReadKeepsTheChart();
     void emptyList();
     void noneChecked();
     void loadFailureTellsAndUnloads();
@@ -250,6 +251,19 @@ void tst_frmGraph::previousMonthCrossesTheYear()
     QCOMPARE(graph->TChart1->titleText(),
              "Tarvo Inc. - 3D Transferred Data View For December 2001");
     QCOMPARE(pageValues(graph->TChart1), QList<double>{5000});
+}
+
+void tst_frmGraph::monthThatCannotBeReadKeepsTheChart()
+{
+    auto graph = load(4, {"Site1"});
+    QVERIFY(graph);
+    m_db->db().close();
+    Dialogs::queueAnswer(QMessageBox::Ok);
+    graph->actPreviousMonth->trigger();
+    QCOMPARE(Dialogs::asked(), QStringList{"|The figures of April 2001 could not be read."});
+    QCOMPARE(graph->month(), QDate(2001, 5, 1));
+    QCOMPARE(graph->TChart1->titleText(), "Tarvo Inc. - 3D Transferred Data View For May 2001");
+    QCOMPARE(pageValues(graph->TChart1), QList<double>{1024});
 }
 
 void tst_frmGraph::emptyList()
