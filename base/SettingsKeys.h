@@ -17,6 +17,8 @@ inline constexpr const char* HttpTimeoutSeconds = "HTTP Timeout Seconds";
 inline constexpr const char* HttpDeadlineSeconds = "HTTP Deadline Seconds";
 // Largest page body accepted, in bytes.
 inline constexpr const char* HttpBodyLimitBytes = "HTTP Body Limit Bytes";
+// Seconds the program waits for a dialled connection to come up.
+inline constexpr const char* DialTimeoutSeconds = "Dial Timeout Seconds";
 
 // Group of the monthly transfer limits: key the site name, value a byte text like "10 GB".
 inline constexpr const char* LimitsGroup = "Limits";
