@@ -2,6 +2,7 @@
 
 #include "app/DialControl.h"
 #include "app/HelpFiles.h"
+#include "app/LimitWatch.h"
 #include "app/ScheduleControl.h"
 #include "app/SessionAutostart.h"
 #include "app/SiteListCommands.h"
@@ -506,6 +507,10 @@ bool frmMain::startUp()
         return false;
     }
     tmrSchedule->start();
+    // Sites past their monthly limits are told at start-up and after every run.
+    auto* limits = new LimitWatch(m_db, ListView1, m_sysTray, this);
+    connect(m_run, &CheckRun::finished, limits, &LimitWatch::check);
+    limits->check();
     guarded([this]() { promptForAdminLogin(); });
     setWindowTitle(applicationTitle());
     return true;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Every key of the program's system-scope settings file, in one place. The file itself is
-// named by Organisation and Application.
+// Every key of the program's settings files, in one place: the system-scope file unless a
+// key says otherwise. Both files are named by Organisation and Application.
 namespace SettingsKeys {
 
 inline constexpr const char* Organisation = "Tarvo";
@@ -21,5 +21,11 @@ inline constexpr const char* DatabasePath = "Database Path";
 inline constexpr const char* HttpBodyLimitBytes = "HTTP Body Limit Bytes";
 // Seconds the program waits for a dialled connection to come up.
 inline constexpr const char* DialTimeoutSeconds = "Dial Timeout Seconds";
+
+// Group of the monthly transfer limits: key the site name, value a byte text like "10 GB".
+inline constexpr const char* LimitsGroup = "Limits";
+
+// In the user's settings file: the transfer limit alerts given this month.
+inline constexpr const char* LimitAlerts = "Limit Alerts";
 
 } // namespace SettingsKeys

@@ -3,8 +3,10 @@
 #include "base/SettingsKeys.h"
 #include "db/Database.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
+#include <utility>
 
 // The values kept in the system-scope settings file beside "Installation Type".
 namespace AppSettings {
@@ -24,6 +26,9 @@ ConnectString connectString();
 
 // Any other setting of the same file, with its default.
 QVariant value(const QString& key, const QVariant& defaultValue);
+
+// The keys of a group of the same file with their values as text, at most `maxEntries`.
+QList<std::pair<QString, QString>> group(const QString& name, int maxEntries = 10000);
 
 // Writes a value into the system-scope file; false when it could not be written.
 bool setSystemValue(const QString& key, const QVariant& value, QString* fileName = nullptr);

@@ -162,7 +162,14 @@ void frmGraph::buildToolbar()
     actPrintPreview = tool("actPrintPreview", QStringLiteral("Print preview..."),
                            icon("document-print-preview", QStringLiteral("Pre")),
                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
-    for (QAction* action : {actZoomIn, actZoomOut, actZoomReset, actSaveImage, actPrintPreview})
+    actPreviousMonth = tool("actPreviousMonth", QStringLiteral("Previous month"),
+                            icon("go-previous", QStringLiteral("\u25C0")),
+                            QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+    actNextMonth =
+        tool("actNextMonth", QStringLiteral("Next month"),
+             icon("go-next", QStringLiteral("\u25B6")), QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+    for (QAction* action : {actZoomIn, actZoomOut, actZoomReset, actSaveImage, actPrintPreview,
+                            actPreviousMonth, actNextMonth})
         action->setShortcutContext(Qt::WindowShortcut);
     connect(actZoomIn, &QAction::triggered, TChart1, [this]() { TChart1->chart()->zoomIn(); });
     connect(actZoomOut, &QAction::triggered, TChart1, [this]() { TChart1->chart()->zoomOut(); });
@@ -170,18 +177,17 @@ void frmGraph::buildToolbar()
             [this]() { TChart1->chart()->zoomReset(); });
     connect(actSaveImage, &QAction::triggered, this, &frmGraph::saveImageAs);
     connect(actPrintPreview, &QAction::triggered, this, &frmGraph::printPreview);
+    connect(actPreviousMonth, &QAction::triggered, this, &frmGraph::previousMonth);
+    connect(actNextMonth, &QAction::triggered, this, &frmGraph::nextMonth);
 }
 
 bool frmGraph::Form_Load(Database& db, int rowCount, const QStringList& checkedTables)
 {
+    m_db = &db;
+    m_rowCount = rowCount;
+    m_checkedTables = checkedTables;
     try {
-        const MonthGraph graph = MonthGraph::load(db, rowCount, checkedTables, Clock::today());
-        TChart1->clearBars();
-        TChart1->setPointsPerPage(12);
-        TChart1->setTitleText(graph.title());
-        for (const GraphBar& bar : graph.bars())
-            TChart1->addBar(bar.value, bar.label);
-        TChart1->updateAverage();
+        showMonth(Clock::today());
         return true;
     } catch (const std::exception&) {
         Dialogs::message(parentWidget(),
@@ -189,6 +195,48 @@ bool frmGraph::Form_Load(Database& db, int rowCount, const QStringList& checkedT
                                         "clicking the button again to reload it."),
                          QString(), QMessageBox::Information);
         return false;
+    }
+}
+
+void frmGraph::showMonth(const QDate& day)
+{
+    const MonthGraph graph = MonthGraph::load(*m_db, m_rowCount, m_checkedTables, day);
+    m_month = QDate(day.year(), day.month(), 1);
+    TChart1->clearBars();
+    TChart1->setPointsPerPage(12);
+    TChart1->setTitleText(graph.title());
+    for (const GraphBar& bar : graph.bars())
+        TChart1->addBar(bar.value, bar.label);
+    TChart1->updateAverage();
+    Frame2->setTitle(QStringLiteral("Pages"));
+    const QDate today = Clock::today();
+    actNextMonth->setEnabled(m_month < QDate(today.year(), today.month(), 1));
+}
+
+void frmGraph::previousMonth()
+{
+    stepMonth(-1);
+}
+
+void frmGraph::nextMonth()
+{
+    stepMonth(1);
+}
+
+void frmGraph::stepMonth(int months)
+{
+    const QDate today = Clock::today();
+    const QDate wanted = m_month.addMonths(months);
+    if (!m_db || wanted > QDate(today.year(), today.month(), 1))
+        return;
+    try {
+        showMonth(wanted);
+    } catch (const std::exception&) {
+        Dialogs::message(this,
+                         QStringLiteral("The figures of %1 %2 could not be read.")
+                             .arg(MonthGraph::monthName(wanted.month()))
+                             .arg(wanted.year()),
+                         QString(), QMessageBox::Warning);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QLabel>
 #include <QPrinter>
@@ -30,9 +31,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// "Tarvo Inc. - History and Averages": this month's transfer of every checked site as a
-// paged bar chart with its moving average, which zooms, prints and saves as an image. The
-// figures are computed once, when the window is loaded.
+// "Tarvo Inc. - History and Averages": a month's transfer of every checked site as a paged
+// bar chart with its moving average, which zooms, prints and saves as an image. It opens on
+// the current month; the toolbar steps back to earlier months and forward again. The sites
+// are those of the moment the window was loaded.
 class frmGraph : public QDialog
 {
     Q_OBJECT
@@ -43,6 +45,12 @@ public:
     // The load step: figures of this month for the checked sites. Any failure is told to the
     // user and gives false; the window is then to be unloaded.
     bool Form_Load(Database& db, int rowCount, const QStringList& checkedTables);
+
+    // The first day of the month shown.
+    QDate month() const { return m_month; }
+    // Shows the month before or after the one shown; never a month after the current one.
+    void previousMonth();
+    void nextMonth();
 
     QPrinter& printer() { return m_printer; }
     // Writes the chart as shown into an image file, its format by the name's suffix.
@@ -63,6 +71,8 @@ public:
     QAction* actZoomReset;
     QAction* actSaveImage;
     QAction* actPrintPreview;
+    QAction* actPreviousMonth;
+    QAction* actNextMonth;
     QLabel* Label1;
     QPushButton* cmdPrint;
     QPushButton* cmdExit;
@@ -70,6 +80,14 @@ public:
 private:
     void buildToolbar();
     void saveImageAs();
+    // Shows the figures of the month of `day`; the chart stays as it was when they cannot be
+    // read (the exception passes on).
+    void showMonth(const QDate& day);
+    void stepMonth(int months);
 
     QPrinter m_printer;
+    Database* m_db = nullptr;
+    int m_rowCount = 0;
+    QStringList m_checkedTables;
+    QDate m_month;
 };

@@ -56,6 +56,14 @@ void clsSysTray::IconInSysTray()
         m_tray.show();
 }
 
+bool clsSysTray::showMessage(const QString& title, const QString& text)
+{
+    if (!m_present || !QSystemTrayIcon::isSystemTrayAvailable() || !m_tray.isVisible())
+        return false;
+    m_tray.showMessage(title, text, QSystemTrayIcon::Information);
+    return true;
+}
+
 void clsSysTray::RemoveFromSysTray()
 {
     m_present = false;

@@ -55,6 +55,9 @@ public:
     static bool available();
     static void setAvailableForTests(int available);
 
+    // Shows a message at the icon; false when the icon is not in a notification area.
+    bool showMessage(const QString& title, const QString& text);
+
     // Handles one mouse notification; a notification arriving while one is being handled
     // is dropped.
     void notify(int code);

@@ -34,6 +34,10 @@ private slots:
     void cleanup();
     void titleBarsAndAverage();
     void thirteenSitesGiveTwoPages();
+    void stepsThroughMonths();
+    void monthStepStartsAtFirstPage();
+    void previousMonthCrossesTheYear();
+    void monthThatCannotBeReadKeepsTheChart();
     void emptyList();
     void noneChecked();
     void loadFailureTellsAndUnloads();
@@ -177,6 +181,89 @@ void tst_frmGraph::thirteenSitesGiveTwoPages()
         return v;
     }());
     QCOMPARE(chart->averageSeries()->points(), QList<QPointF>{QPointF(0, all.last())});
+}
+
+void tst_frmGraph::stepsThroughMonths()
+{
+    auto graph = load(4, {"Site3", "Site1", "Site2"});
+    QVERIFY(graph);
+    const MonthChart* chart = graph->TChart1;
+    QVERIFY(!graph->actNextMonth->isEnabled());
+    QVERIFY(graph->actPreviousMonth->isEnabled());
+    const struct
+    {
+        Qt::Key key;
+        QString month;
+        QList<double> values;
+        bool nextEnabled;
+    } steps[] = {{Qt::Key_PageUp, "April 2001", {1e9, 1e9, 1e9}, true},
+                 // No records at all: the bars are there, at nought.
+                 {Qt::Key_PageUp, "March 2001", {0, 0, 0}, true},
+                 {Qt::Key_PageDown, "April 2001", {1e9, 1e9, 1e9}, true},
+                 {Qt::Key_PageDown, "May 2001", {3072, 1024, 48}, false},
+                 // Never beyond the current month.
+                 {Qt::Key_PageDown, "May 2001", {3072, 1024, 48}, false}};
+    for (const auto& step : steps) {
+        QTest::keyClick(graph.get(), step.key, Qt::ControlModifier);
+        QCOMPARE(chart->titleText(),
+                 QStringLiteral("Tarvo Inc. - 3D Transferred Data View For %1").arg(step.month));
+        QCOMPARE(pageLabels(chart), (QStringList{"site 3", "site 1", "site 2"}));
+        QCOMPARE(pageValues(chart), step.values);
+        QList<QPointF> line;
+        const QList<double> average = MonthGraph::exponentialAverage(step.values);
+        for (int k = 0; k < average.size(); ++k)
+            line << QPointF(k, average[k]);
+        QCOMPARE(chart->averageSeries()->points(), line);
+        QCOMPARE(graph->actNextMonth->isEnabled(), step.nextEnabled);
+    }
+    QVERIFY(Dialogs::asked().isEmpty());
+}
+
+void tst_frmGraph::monthStepStartsAtFirstPage()
+{
+    QStringList tables;
+    for (int n = 1; n <= 13; ++n)
+        tables << QStringLiteral("Site%1").arg(n);
+    auto graph = load(14, tables);
+    QVERIFY(graph);
+    QTest::mouseClick(graph->lbl4, Qt::LeftButton);
+    QCOMPARE(graph->Frame2->title(), " 2 of  2");
+    graph->actPreviousMonth->trigger();
+    QCOMPARE(graph->Frame2->title(), "Pages");
+    QCOMPARE(graph->TChart1->paging().page(), 1);
+    QCOMPARE(graph->TChart1->paging().pageCount(), 2);
+    QCOMPARE(pageLabels(graph->TChart1).size(), 12);
+    QCOMPARE(pageLabels(graph->TChart1).first(), "site 1");
+    QTest::mouseClick(graph->lbl3, Qt::LeftButton);
+    QCOMPARE(pageValues(graph->TChart1), QList<double>{1e9});
+}
+
+void tst_frmGraph::previousMonthCrossesTheYear()
+{
+    Clock::setNow(QDateTime(QDate(2002, 1, 3), QTime(9, 0)));
+    m_db->addDay(1, QDate(2001, 12, 31), 5000);
+    auto graph = load(4, {"Site1"});
+    QVERIFY(graph);
+    QCOMPARE(graph->month(), QDate(2002, 1, 1));
+    QCOMPARE(pageValues(graph->TChart1), QList<double>{0});
+    graph->actPreviousMonth->trigger();
+    QCOMPARE(graph->month(), QDate(2001, 12, 1));
+    QCOMPARE(graph->TChart1->titleText(),
+             "Tarvo Inc. - 3D Transferred Data View For December 2001");
+    QCOMPARE(pageValues(graph->TChart1), QList<double>{5000});
+}
+
+void tst_frmGraph::monthThatCannotBeReadKeepsTheChart()
+{
+    auto graph = load(4, {"Site1"});
+    QVERIFY(graph);
+    m_db->db().close();
+    Dialogs::queueAnswer(QMessageBox::Ok);
+    graph->actPreviousMonth->trigger();
+    QCOMPARE(Dialogs::asked(), QStringList{"|The figures of April 2001 could not be read."});
+    QCOMPARE(graph->month(), QDate(2001, 5, 1));
+    QCOMPARE(graph->TChart1->titleText(), "Tarvo Inc. - 3D Transferred Data View For May 2001");
+    QCOMPARE(pageValues(graph->TChart1), QList<double>{1024});
 }
 
 void tst_frmGraph::emptyList()
@@ -387,7 +474,7 @@ void tst_frmGraph::layout()
                                 graph->cmdExit};
     for (int i = 1; i < order.size(); ++i)
         QVERIFY(order[i - 1]->geometry().right() < order[i]->geometry().left());
-    QCOMPARE(graph->TeeCommander1->actions().size(), 5);
+    QCOMPARE(graph->TeeCommander1->actions().size(), 7);
     for (QAction* action : graph->TeeCommander1->actions())
         QVERIFY2(!action->shortcut().isEmpty(), qPrintable(action->text()));
 }

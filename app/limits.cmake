@@ -1,0 +1,1 @@
+target_sources(tarvoui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/LimitWatch.cpp)

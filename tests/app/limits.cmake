@@ -1,0 +1,2 @@
+tarvo_add_test(tst_LimitWatch SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_LimitWatch.cpp DBUS
+    LABELS app)

@@ -1,0 +1,232 @@
+#include "NginxServer.h"
+#include "TestSupport.h"
+
+#include "app/LimitWatch.h"
+#include "app/SiteListView.h"
+#include "app/frmMain.h"
+#include "base/Clock.h"
+#include "tray/clsSysTray.h"
+#include "ui/Dialogs.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidgetItem>
+
+using namespace TestSupport;
+
+// The limits against a notification service of the desktop: python3-dbusmock's
+// notification daemon on the private session bus of the test.
+class tst_LimitWatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void alertsOncePerThresholdAndMonth();
+    void toolTipsShowTheShare();
+    void unreadableLimitToldOnce();
+    void windowChecksAtStartAndAfterEveryRun();
+
+private:
+    // The notifications the service received, once it has handled all calls sent before.
+    QStringList notifications();
+    void writeLimits(const QString& lines);
+
+    SettingsSandbox m_settings;
+    QProcess m_daemon;
+    QString m_log;
+    // Where the log of the running test starts.
+    qint64 m_logStart = 0;
+    std::unique_ptr<TempDb> m_db;
+    std::unique_ptr<SiteListView> m_list;
+};
+
+void tst_LimitWatch::initTestCase()
+{
+    QLocale::setDefault(QLocale::c());
+    TARVO_REQUIRE_TOOL(QFile::exists(QStringLiteral("/usr/lib/python3/dist-packages/dbusmock")),
+                       "python3-dbusmock");
+    QVERIFY2(QDBusConnection::sessionBus().isConnected(), "run under dbus-run-session");
+    m_log = m_settings.folder() + QStringLiteral("/notifications.log");
+    m_daemon.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_daemon.start(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
+                    QStringLiteral("notification_daemon"), QStringLiteral("-l"), m_log});
+    QVERIFY(m_daemon.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                                 QStringLiteral("org.freedesktop.Notifications")),
+                             20000);
+}
+
+void tst_LimitWatch::cleanupTestCase()
+{
+    m_daemon.terminate();
+    m_daemon.waitForFinished();
+}
+
+void tst_LimitWatch::init()
+{
+    Clock::setNow(QDateTime(QDate(2001, 5, 21), QTime(10, 0)));
+    m_logStart = QFileInfo(m_log).size();
+    QFile::remove(m_settings.folder() + QStringLiteral("/home/Tarvo/Tarvo Cobalt Monitor.conf"));
+    m_db = std::make_unique<TempDb>();
+    m_list = std::make_unique<SiteListView>();
+    m_list->addColumns();
+    const QStringList names = {"alpha", "beta, \"the second\"", "gamma"};
+    for (int n = 1; n <= names.size(); ++n) {
+        m_db->addSite(n, names[n - 1], "http://a/", true);
+        m_list->addRow(names[n - 1], "http://a/", QStringLiteral("Site%1").arg(n));
+    }
+    m_db->addDay(1, QDate(2001, 4, 30), 5000); // another month never counts
+    m_db->addDay(1, QDate(2001, 5, 1), 500);
+    m_db->addDay(2, QDate(2001, 5, 1), 2000);
+    writeLimits(QStringLiteral("alpha=1 KB\nbeta%2C%20%22the%20second%22=\"10 KB\"\n"));
+}
+
+void tst_LimitWatch::cleanup()
+{
+    m_list.reset();
+    m_db.reset();
+    Clock::reset();
+}
+
+void tst_LimitWatch::writeLimits(const QString& lines)
+{
+    m_settings.writeIni(QStringLiteral("[Limits]\n") + lines);
+}
+
+QStringList tst_LimitWatch::notifications()
+{
+    // The service answers calls in order: once this is answered, every Notify before it is
+    // in the log.
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("GetServerInformation")));
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return {QStringLiteral("no answer: ") + reply.errorMessage()};
+    QFile log(m_log);
+    if (!log.open(QIODevice::ReadOnly))
+        return {QStringLiteral("no log")};
+    log.seek(m_logStart);
+    const QLatin1String call(" Notify \"Tarvo Cobalt Monitor\" 0 \"\" ");
+    QStringList seen;
+    for (const QString& line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
+        const int at = line.indexOf(call);
+        if (at >= 0)
+            seen << line.mid(at + call.size()).section(QLatin1String(" [] {} -1"), 0, 0);
+    }
+    return seen;
+}
+
+void tst_LimitWatch::alertsOncePerThresholdAndMonth()
+{
+    const QString nearly =
+        QStringLiteral("\"Monthly transfer limit nearly reached\" \"\"alpha\" has transferred %1 "
+                       "in %2: %3 of 1.00 KB.\"");
+    const QString reached =
+        QStringLiteral("\"Monthly transfer limit reached\" \"\"alpha\" has transferred %1 in "
+                       "%2: %3 of 1.00 KB.\"");
+    QStringList expected;
+    {
+        LimitWatch watch(m_db->db(), m_list.get(), nullptr, nullptr);
+        watch.check();
+        QCOMPARE(notifications(), expected);
+        m_db->addDay(1, QDate(2001, 5, 2), 320); // 820 bytes: 80 %
+        watch.check();
+        expected << nearly.arg("820 Bytes", "May 2001", "80 %");
+        QCOMPARE(notifications(), expected);
+        m_db->addDay(1, QDate(2001, 5, 3), 100);
+        watch.check();
+        QCOMPARE(notifications(), expected);
+        m_db->addDay(1, QDate(2001, 5, 4), 104); // 1024 bytes: 100 %
+        watch.check();
+        expected << reached.arg("1.00 KB", "May 2001", "100 %");
+        QCOMPARE(notifications(), expected);
+    }
+    // A restart in the same month tells nothing again.
+    LimitWatch restarted(m_db->db(), m_list.get(), nullptr, nullptr);
+    restarted.check();
+    QCOMPARE(notifications(), expected);
+    // A new month starts again from nothing.
+    Clock::setNow(QDateTime(QDate(2001, 6, 1), QTime(0, 5)));
+    restarted.check();
+    QCOMPARE(notifications(), expected);
+    m_db->addDay(1, QDate(2001, 6, 1), 900);
+    restarted.check();
+    expected << nearly.arg("900 Bytes", "June 2001", "87 %");
+    QCOMPARE(notifications(), expected);
+}
+
+void tst_LimitWatch::toolTipsShowTheShare()
+{
+    LimitWatch watch(m_db->db(), m_list.get(), nullptr, nullptr);
+    watch.check();
+    for (int column = 0; column < m_list->columnCount(); ++column) {
+        QCOMPARE(m_list->row(1)->toolTip(column), "Monthly limit: 48 % of 1.00 KB");
+        QCOMPARE(m_list->row(2)->toolTip(column), "Monthly limit: 19 % of 10.00 KB");
+        QCOMPARE(m_list->row(3)->toolTip(column), QString());
+    }
+    // A limit taken away takes its share with it.
+    writeLimits(QStringLiteral("gamma=1 MB\n"));
+    watch.check();
+    QCOMPARE(m_list->row(1)->toolTip(0), QString());
+    QCOMPARE(m_list->row(3)->toolTip(0), "Monthly limit: 0 % of 1.00 MB");
+    QVERIFY(notifications().isEmpty());
+}
+
+void tst_LimitWatch::unreadableLimitToldOnce()
+{
+    writeLimits(QStringLiteral("alpha=1 KB\ngamma=a lot\n"));
+    LimitWatch watch(m_db->db(), m_list.get(), nullptr, nullptr);
+    watch.check();
+    watch.check();
+    QCOMPARE(notifications(),
+             QStringList{"\"Monthly transfer limit ignored\" \"The monthly transfer limit of "
+                         "\"gamma\" cannot be read: \"a lot\". It is ignored; write it like "
+                         "\"10 GB\".\""});
+    QCOMPARE(m_list->row(3)->toolTip(0), QString());
+    QCOMPARE(m_list->row(1)->toolTip(0), "Monthly limit: 48 % of 1.00 KB");
+}
+
+void tst_LimitWatch::windowChecksAtStartAndAfterEveryRun()
+{
+    NginxServer web;
+    web.addPage("/a",
+                "<html><table><tr>\n<td>Period Covered</td>\n<td>2001/05/20 00:00</td>\n"
+                "</tr><tr>\n<td>Bytes Transferred</td>\n<td>400</td>\n</tr></table></html>\n",
+                "admin", "secret");
+    TARVO_START_NGINX(web);
+    m_settings.writeIni(
+        QStringLiteral("[General]\nInstallation%20Type=Admin\n[Limits]\nsite=1 KB\n"));
+    TempDb t;
+    t.setSystem("Login", "admin");
+    t.setSystem("Password", "secret");
+    t.addSite(1, "site", web.url("/a"), true);
+    t.addDay(1, QDate(2001, 5, 1), 600);
+    Dialogs::setStrict(true);
+    clsSysTray::setAvailableForTests(1);
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    QCOMPARE(w.ListView1->row(1)->toolTip(0), "Monthly limit: 58 % of 1.00 KB");
+    QCOMPARE(notifications(), QStringList());
+    w.cmdCheck->click();
+    QCOMPARE(w.ListView1->row(1)->toolTip(0), "Monthly limit: 97 % of 1.00 KB");
+    QCOMPARE(notifications(),
+             QStringList{"\"Monthly transfer limit nearly reached\" \"\"site\" has transferred "
+                         "1000 Bytes in May 2001: 97 % of 1.00 KB.\""});
+    QVERIFY(Dialogs::asked().isEmpty());
+}
+
+QTEST_MAIN(tst_LimitWatch)
+#include "tst_LimitWatch.moc"
