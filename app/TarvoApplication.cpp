@@ -1,5 +1,6 @@
 #include "app/TarvoApplication.h"
 
+#include "app/CheckCommand.h"
 #include "app/ExportCommand.h"
 #include "app/MaintenanceCommands.h"
 #include "app/frmMain.h"
@@ -16,10 +17,14 @@ int runTarvo(int argc, char** argv)
         QStringList arguments;
         for (int i = 0; i < argc; ++i)
             arguments << QString::fromLocal8Bit(argv[i]);
-        if (ExportCommand::wanted(arguments)) {
+        const bool check = CheckCommand::wanted(arguments);
+        if (check || ExportCommand::wanted(arguments)) {
             QCoreApplication app(argc, argv);
             QCoreApplication::setApplicationName(QStringLiteral("Tarvo Cobalt Monitor"));
             QCoreApplication::setOrganizationName(QStringLiteral("Tarvo"));
+            if (check)
+                return CheckCommand::run(QCoreApplication::arguments(),
+                                         QCoreApplication::applicationDirPath());
             return ExportCommand::run(
                 QCoreApplication::arguments(),
                 QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Tarvo.mdb")));

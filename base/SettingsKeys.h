@@ -17,5 +17,7 @@ inline constexpr const char* HttpTimeoutSeconds = "HTTP Timeout Seconds";
 inline constexpr const char* HttpDeadlineSeconds = "HTTP Deadline Seconds";
 // Largest page body accepted, in bytes.
 inline constexpr const char* HttpBodyLimitBytes = "HTTP Body Limit Bytes";
+// How many statistics pages a check run fetches at once, 1 to 16.
+inline constexpr const char* ParallelDownloads = "Parallel Downloads";
 
 } // namespace SettingsKeys
