@@ -116,9 +116,8 @@ int run(const QStringList& arguments, const QString& folder)
                              []() { return std::make_unique<ickHTTP>(); });
 
     bool failed = false;
-    QObject::connect(&run, &CheckRun::siteBytes, [&lines](int row, const QString& text) {
-        lines[row - 1].bytes = text;
-    });
+    QObject::connect(&run, &CheckRun::siteBytes,
+                     [&lines](int row, const QString& text) { lines[row - 1].bytes = text; });
     QObject::connect(&run, &CheckRun::siteDone, [&](int row) {
         const SiteLine& line = lines.at(row - 1);
         // A page without a byte count stores nothing.
@@ -133,9 +132,8 @@ int run(const QStringList& arguments, const QString& folder)
         failed = true;
         print(lines.at(row - 1).name, QStringLiteral("Error: ") + description);
     });
-    QObject::connect(&run, &CheckRun::runFailed, [](const QString& description) {
-        say(description);
-    });
+    QObject::connect(&run, &CheckRun::runFailed,
+                     [](const QString& description) { say(description); });
     QObject::connect(&run, &CheckRun::finished, [onlyFailures](double total) {
         if (!onlyFailures)
             print(QStringLiteral("Total"), SetBytes(total));

@@ -245,7 +245,8 @@ double timeCurl(const SlowServer& server)
     const QStringList codes = QString::fromLatin1(curl.readAllStandardOutput()).split('\n');
     if (curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0 ||
         codes.count(QStringLiteral("200")) != Sites)
-        die(QStringLiteral("curl failed: %1").arg(QString::fromLocal8Bit(curl.readAllStandardError())));
+        die(QStringLiteral("curl failed: %1")
+                .arg(QString::fromLocal8Bit(curl.readAllStandardError())));
     return seconds;
 }
 
@@ -276,8 +277,7 @@ void measure(const QString& work)
 
     const double one = timeCheckRun(freshFolder(work, QStringLiteral("slow1"), source), 1);
     out() << "check run with 1 download: " << one << " s" << Qt::endl;
-    const double eight =
-        timeCheckRun(freshFolder(work, QStringLiteral("slow8"), source), Parallel);
+    const double eight = timeCheckRun(freshFolder(work, QStringLiteral("slow8"), source), Parallel);
     out() << "check run with " << Parallel << " downloads: " << eight << " s" << Qt::endl;
     const double curl = timeCurl(server);
     out() << "curl --parallel --parallel-max " << Parallel << ": " << curl << " s" << Qt::endl;

@@ -131,10 +131,11 @@ void CheckRun::runParallel(const QList<Site>& sites)
     const QFileInfo base(m_pageFile.path());
     std::vector<std::unique_ptr<PageFile>> pageFiles;
     for (int slot = 0; slot < pool.slotCount(); ++slot)
-        pageFiles.push_back(std::make_unique<PageFile>(
-            m_pageFile.folder(),
-            QStringLiteral("%1-%2.%3").arg(base.completeBaseName()).arg(slot + 1).arg(
-                base.suffix())));
+        pageFiles.push_back(
+            std::make_unique<PageFile>(m_pageFile.folder(), QStringLiteral("%1-%2.%3")
+                                                                .arg(base.completeBaseName())
+                                                                .arg(slot + 1)
+                                                                .arg(base.suffix())));
     m_pool = &pool;
     const auto forget = qScopeGuard([this]() { m_pool = nullptr; });
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QList>
 #include "net/PageSource.h"
+#include <QList>
 
 #include <QObject>
 #include <QString>

@@ -38,8 +38,8 @@ PageFetchPool::~PageFetchPool()
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     for (const auto& slot : m_slots) {
         Slot* s = slot.get();
-        QMetaObject::invokeMethod(s->context.get(), [s]() { s->source.reset(); },
-                                  Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            s->context.get(), [s]() { s->source.reset(); }, Qt::BlockingQueuedConnection);
         s->thread.quit();
     }
     for (const auto& slot : m_slots)
@@ -66,8 +66,7 @@ int PageFetchPool::start(int row, const PageSource::Request& request)
                 },
                 [this](qint32 count) {
                     QMetaObject::invokeMethod(
-                        this, [this, count]() { emit bytesReceived(count); },
-                        Qt::QueuedConnection);
+                        this, [this, count]() { emit bytesReceived(count); }, Qt::QueuedConnection);
                 }};
             QString page;
             QString failure;

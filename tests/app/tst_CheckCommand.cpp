@@ -362,7 +362,8 @@ void tst_CheckCommand::survivesKillAtAnyMoment()
         int stored = 0;
         for (int n = 1; n <= count; ++n) {
             const QStringList days = storedDays(t, n);
-            QVERIFY(days.isEmpty() || days == QStringList{QStringLiteral("2026-12-12=%1").arg(1000 + n)});
+            QVERIFY(days.isEmpty() ||
+                    days == QStringList{QStringLiteral("2026-12-12=%1").arg(1000 + n)});
             stored += days.size();
             const bool wasReported =
                 reported.contains(QStringLiteral("site%1\t").arg(n) + SetBytes(1000 + n));

@@ -12,8 +12,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QMap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -80,8 +80,8 @@ struct Fixture
           recorder(run)
     {
         run.setInstallType(QStringLiteral("User"));
-        run.setParallelDownloads(
-            parallel, [this]() { return std::make_unique<TimedPageSource>(script); });
+        run.setParallelDownloads(parallel,
+                                 [this]() { return std::make_unique<TimedPageSource>(script); });
     }
     int days(int number)
     {
@@ -244,8 +244,8 @@ void tst_ParallelCheckRun::oneIsTheOneAtATimeRun()
     Fixture f(1);
     const QList<CheckRun::Site> sites = f.addSites(3);
     for (int n = 1; n <= 3; ++n)
-        f.script.addPage(address(n), statsPage("10"), 30 - n * 10,
-                         QStringLiteral("login%1").arg(n), QStringLiteral("pass%1").arg(n));
+        f.script.addPage(address(n), statsPage("10"), 30 - n * 10, QStringLiteral("login%1").arg(n),
+                         QStringLiteral("pass%1").arg(n));
 
     QVERIFY(f.run.start(sites));
 
@@ -279,8 +279,8 @@ void tst_ParallelCheckRun::setting()
     // A file of a new size each time, so that the settings are read again at once.
     static int written = 0;
     const QString padding = QStringLiteral("; ") + QString(++written, QLatin1Char('x')) + '\n';
-    m_sandbox->writeIni(padding + (ini.isEmpty() ? QString()
-                                                 : "[General]\nParallel%20Downloads=" + ini + '\n'));
+    m_sandbox->writeIni(
+        padding + (ini.isEmpty() ? QString() : "[General]\nParallel%20Downloads=" + ini + '\n'));
     QCOMPARE(AppSettings::parallelDownloads(), expected);
 }
 
