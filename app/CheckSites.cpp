@@ -3,6 +3,7 @@
 // tray tip.
 #include "app/frmMain.h"
 
+#include "app/DialControl.h"
 #include "app/SiteListView.h"
 #include "base/Failure.h"
 #include "collect/CheckRun.h"
@@ -64,6 +65,11 @@ void frmMain::connectCheckRun()
     });
     connect(m_run, &CheckRun::runFailed, this, &frmMain::reportRunFailure);
     connect(m_run, &CheckRun::finished, this, &frmMain::endOfRun);
+    connect(m_run, &CheckRun::hangUpRequested, this, [this]() {
+        const QString failure = m_dialControl->hangUp();
+        if (!failure.isEmpty())
+            reportRunFailure(failure);
+    });
 }
 
 void frmMain::CheckSites()

@@ -1,5 +1,7 @@
 #include "app/frmMain.h"
 
+#include "app/DialControl.h"
+#include "app/ScheduleControl.h"
 #include "app/SiteListCommands.h"
 #include "app/SiteListView.h"
 #include "app/StoredPreferences.h"
@@ -16,6 +18,8 @@
 #include "db/SiteDatabase.h"
 #include "history/HistoryCommands.h"
 #include "net/ickHTTP.h"
+#include "net/ickNetDial.h"
+#include "net/modDUN.h"
 #include "tray/SiteListMenu.h"
 #include "tray/clsSysTray.h"
 #include "tray/frmAbout.h"
@@ -114,6 +118,7 @@ frmMain::frmMain(const QString& folder, QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
     m_http = new ickHTTP(this);
     m_http->setObjectName(QStringLiteral("ickHTTP1"));
+    buildDialling();
     connectHandlers();
 }
 
@@ -294,6 +299,43 @@ void frmMain::buildMenus()
     mnuRepair = item("mnuRepair", QStringLiteral("&Repair Database"));
 }
 
+void frmMain::buildDialling()
+{
+    m_netDial = new ickNetDial(this);
+    m_netDial->setObjectName(QStringLiteral("ickNetDial1"));
+    DialControl::Controls dial;
+    dial.window = this;
+    dial.chkDial = chkDial;
+    dial.schedule = {txtTime, txtTime2, txtAMPM, cmdApply};
+    dial.Frame1 = Frame1;
+    dial.statusPanel1 = statusPanel1;
+    dial.tmrModem = tmrModem;
+    dial.trayTip = [this](const QString& tip) {
+        if (m_sysTray)
+            m_sysTray->ChangeToolTip(tip);
+    };
+    dial.checkSites = [this]() { CheckSites(); };
+    dial.releaseControls = [this]() { LockControls(0); };
+    m_dialControl = std::make_unique<DialControl>(dial, m_data, *m_netDial);
+
+    ScheduleControl::Controls schedule;
+    schedule.window = this;
+    schedule.txtTime = txtTime;
+    schedule.txtTime2 = txtTime2;
+    schedule.txtAMPM = txtAMPM;
+    schedule.cmdApply = cmdApply;
+    schedule.chkDial = chkDial;
+    schedule.lockControls = [this](int lock) { LockControls(lock); };
+    schedule.checkSites = [this]() { CheckSites(); };
+    schedule.checking = [this]() { return isChecking(); };
+    m_scheduleControl = std::make_unique<ScheduleControl>(schedule, m_data, *m_dialControl);
+}
+
+QString frmMain::ConnectionKind()
+{
+    return modDUN::ConnectionKind();
+}
+
 void frmMain::connectHandlers()
 {
     const auto handle = [this](auto handler) { return [this, handler]() { guarded(handler); }; };
@@ -302,6 +344,18 @@ void frmMain::connectHandlers()
     connect(cmdAbout, &QToolButton::clicked, this, &frmMain::cmdAbout_Click);
     connect(cmdPass, &QToolButton::clicked, this, handle([this]() { cmdPass_Click(); }));
     connect(chkGrid, &QCheckBox::toggled, this, handle([this]() { chkGrid_Click(); }));
+    connect(chkDial, &QCheckBox::toggled, this,
+            handle([this]() { m_dialControl->chkDial_Click(); }));
+    connect(cmdApply, &QToolButton::clicked, this,
+            handle([this]() { m_scheduleControl->cmdApply_Click(); }));
+    connect(tmrSchedule, &QTimer::timeout, this,
+            handle([this]() { m_scheduleControl->tmrSchedule_Timer(); }));
+    connect(tmrModem, &QTimer::timeout, this, [this]() { m_netDial->setAction(ickNetDial::Poll); });
+    connect(m_netDial, &ickNetDial::DialStatus, m_dialControl.get(),
+            &DialControl::ickNetDial1_DialStatus);
+    connect(m_netDial, &ickNetDial::Connected, this, [this](qint32 handle) {
+        guarded([this, handle]() { m_dialControl->ickNetDial1_Connected(handle); });
+    });
     connect(ListView1, &SiteListView::itemCheck, this, [this](QTreeWidgetItem* item) {
         guarded([this, item]() { ListView1_ItemCheck(item); });
     });
@@ -523,25 +577,7 @@ void frmMain::restorePreferences()
         ListView1->setGridLines(false);
     }
 
-    const auto enableSchedule = [this](bool on) {
-        for (QWidget* w : {static_cast<QWidget*>(txtTime), static_cast<QWidget*>(txtTime2),
-                           static_cast<QWidget*>(txtAMPM), static_cast<QWidget*>(cmdApply)})
-            w->setEnabled(on);
-    };
-    switch (p.connection) {
-    case StoredPreferences::Connection::Lan:
-        enableSchedule(true);
-        chkDial->setProperty("tag", QStringLiteral("False"));
-        break;
-    case StoredPreferences::Connection::None:
-        enableSchedule(false);
-        break;
-    case StoredPreferences::Connection::Dial:
-        if (p.ispChosen)
-            chkDial->setProperty("tag", QStringLiteral("False"));
-        chkDial->setChecked(true);
-        break;
-    }
+    m_dialControl->restore(p.connection, p.ispChosen);
 
     mnuStartMinimized->setChecked(p.startMinimized);
     if (p.startMinimized) {
@@ -792,7 +828,11 @@ void frmMain::mnuCheck_Click()
 
 void frmMain::cmdCheck_Click()
 {
-    CheckSites();
+    // "Check Now" dials when off line, whether or not automatic dialling is on.
+    if (ConnectionKind().isEmpty())
+        m_dialControl->DialAndCheck();
+    else
+        CheckSites();
 }
 
 void frmMain::mnuWebsite_Click()

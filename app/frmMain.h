@@ -27,6 +27,9 @@ class SiteListView;
 class clsSysTray;
 class frmPopulate;
 class ickHTTP;
+class ickNetDial;
+class DialControl;
+class ScheduleControl;
 
 // The main window: start-up, the site list and its menu, the totals line, the scheduler
 // boxes, the buttons, the status bar, the check run, and the tray icon with its menu.
@@ -73,6 +76,11 @@ public:
     clsSysTray* gSysTray() const { return m_sysTray; }
     SiteListMenu* listMenu() const { return m_cMenu.get(); }
     ickHTTP* ickHTTP1() const { return m_http; }
+    ickNetDial* ickNetDial1() const { return m_netDial; }
+    DialControl* dialControl() const { return m_dialControl.get(); }
+    ScheduleControl* scheduleControl() const { return m_scheduleControl.get(); }
+    // "Modem", "LAN", or the empty text when the computer is off line.
+    static QString ConnectionKind();
     double RunTotal() const;
     bool wasSentToTray() const { return m_sentToTray; }
     bool populateWindowShown() const { return m_populateShown; }
@@ -140,6 +148,7 @@ protected:
 private:
     void buildControls();
     void buildMenus();
+    void buildDialling();
     void connectHandlers();
     void Form_Load();
     void BuildListMenu();
@@ -186,6 +195,9 @@ private:
     std::unique_ptr<SiteListMenu> m_cMenu;
     std::unique_ptr<SiteListCommands> m_commands;
     ickHTTP* m_http = nullptr;
+    ickNetDial* m_netDial = nullptr;
+    std::unique_ptr<DialControl> m_dialControl;
+    std::unique_ptr<ScheduleControl> m_scheduleControl;
     std::unique_ptr<PageFile> m_pageFile;
     QString m_installType;
     QString m_tempDir;

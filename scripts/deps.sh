@@ -19,7 +19,7 @@ TARVO_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-d
     libqt6opengl6-dev libsqlcipher-dev sqlcipher fp-utils)
 TARVO_RUN_PACKAGES=(qt6-qpa-plugins fonts-dejavu-core fonts-liberation hicolor-icon-theme adwaita-icon-theme)
 TARVO_TEST_PACKAGES=(xvfb xauth xdotool imagemagick poppler-utils nginx apache2-utils
-    dbus dbus-x11 python3-dbusmock trayer twm xfonts-base valgrind curl openssl)
+    dbus dbus-x11 python3-dbusmock trayer twm xfonts-base valgrind curl openssl tzdata)
 
 tarvo_build() {
     cmake -S "$TARVO_ROOT" -B "$TARVO_ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -51,6 +51,13 @@ void tst_StoredPreferences::read_data()
         << "no"
         << "MyISP"
         << "No" << QStringList{"2", "20", "AM"} << true << int(C::None) << true << false;
+    // Start-up reads the half from the fourth character after the ":".
+    QTest::newRow("one-digit minutes read back oddly")
+        << "2:5 AM"
+        << "True"
+        << "LAN"
+        << "Blank"
+        << "no" << QStringList{"2", "5 ", "M"} << true << int(C::Lan) << false << false;
     QTest::newRow("time without colon")
         << "1120"
         << "false"

@@ -181,41 +181,57 @@ void tst_frmMain::gridlines()
 
 void tst_frmMain::dialPreference_data()
 {
+    // Without NetworkManager the routing table tells a LAN (eth0) from a modem (ppp0).
+    QTest::addColumn<QString>("route");
     QTest::addColumn<QString>("ispChecked");
     QTest::addColumn<QString>("isp");
     QTest::addColumn<bool>("dialChecked");
     QTest::addColumn<bool>("scheduleEnabled");
     QTest::addColumn<QString>("tag");
-    QTest::newRow("LAN") << "LAN"
+    QTest::newRow("LAN") << "eth0"
+                         << "LAN"
                          << "Blank" << false << true << "False";
-    QTest::newRow("no") << "no"
+    QTest::newRow("no") << "ppp0"
+                        << "no"
                         << "Blank" << false << false << "";
-    QTest::newRow("yes, no entry chosen") << "yes"
-                                          << "Blank" << true << true << "";
-    QTest::newRow("yes, entry chosen") << "yes"
-                                       << "My ISP" << true << true << "False";
-    QTest::newRow("another word reads as yes") << "perhaps"
-                                               << "Blank" << true << true << "";
+    QTest::newRow("yes on a LAN: switched off") << "eth0"
+                                                << "yes"
+                                                << "Blank" << false << true << "";
+    QTest::newRow("yes, entry chosen") << "ppp0"
+                                       << "yes"
+                                       << "My ISP" << true << true << "";
+    QTest::newRow("another word reads as yes") << "ppp0"
+                                               << "perhaps"
+                                               << "My ISP" << true << true << "";
 }
 
 void tst_frmMain::dialPreference()
 {
+    QFETCH(QString, route);
     QFETCH(QString, ispChecked);
     QFETCH(QString, isp);
     QFETCH(bool, dialChecked);
     QFETCH(bool, scheduleEnabled);
     QFETCH(QString, tag);
+    m_sandbox->setDefaultRoute(route);
     TempDb t;
     t.setSystem("ISPChecked", ispChecked);
     t.setSystem("ISP", isp);
     frmMain w(t.folder());
     QVERIFY(w.startUp());
+    m_sandbox->setDefaultRoute(QStringLiteral("eth0"));
     QCOMPARE(w.chkDial->isChecked(), dialChecked);
     QCOMPARE(w.txtTime->isEnabled(), scheduleEnabled);
     QCOMPARE(w.txtTime2->isEnabled(), scheduleEnabled);
     QCOMPARE(w.txtAMPM->isEnabled(), scheduleEnabled);
     QCOMPARE(w.cmdApply->isEnabled(), scheduleEnabled);
     QCOMPARE(w.chkDial->property("tag").toString(), tag);
+    w.Data1().selectTable(QStringLiteral("System"));
+    QCOMPARE(w.Data1().field(QStringLiteral("ISPChecked")).toString(),
+             ispChecked == QLatin1String("LAN") || route == QLatin1String("eth0")
+                 ? QStringLiteral("LAN")
+             : ispChecked == QLatin1String("no") ? QStringLiteral("no")
+                                                 : QStringLiteral("yes"));
 }
 
 void tst_frmMain::startMinimised()

@@ -1,7 +1,10 @@
 #include "TestSupport.h"
 
+#include "NetworkManagerMock.h"
+
 #include "db/AppSettings.h"
 #include "db/SiteDatabase.h"
+#include "net/modDUN.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +21,26 @@ SettingsSandbox::SettingsSandbox()
 {
     qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_dir.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path() + QStringLiteral("/home")));
+    // The machine's own network never decides a test: no NetworkManager unless a test runs
+    // its mock, and a routing table of the test's own, on a LAN unless the test says otherwise.
+    if (!NetworkManagerMock::busPrepared())
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS",
+                "unix:path=" + QFile::encodeName(m_dir.filePath(QStringLiteral("no-system-bus"))));
+    modDUN::setRouteFile(m_dir.filePath(QStringLiteral("route")));
+    setDefaultRoute(QStringLiteral("eth0"));
+}
+
+void SettingsSandbox::setDefaultRoute(const QString& interface) const
+{
+    QFile f(m_dir.filePath(QStringLiteral("route")));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QByteArray table = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\t"
+                       "Window\tIRTT\n";
+    if (!interface.isEmpty())
+        table +=
+            interface.toLatin1() + "\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
+    table += "lo\t0000007F\t00000000\t0001\t0\t0\t0\t000000FF\t0\t0\t0\n";
+    f.write(table);
 }
 
 QString SettingsSandbox::settingsFile() const

@@ -19,6 +19,9 @@ public:
     // Writes raw INI text into the system-scope settings file.
     void writeIni(const QString& text) const;
     void setInstallType(const QString& type) const;
+    // The routing table the program reads when NetworkManager does not answer: a default
+    // route over that interface ("eth0" a LAN, "ppp0" a modem), or none for "".
+    void setDefaultRoute(const QString& interface) const;
 
 private:
     QTemporaryDir m_dir;

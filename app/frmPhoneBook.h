@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+
+class DataControl;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+
+// The chooser of the dial-up entry: a click on an entry stores it as the ISP to dial and
+// closes the chooser; it cannot be closed without a choice unless there is nothing to choose.
+class frmPhoneBook : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit frmPhoneBook(DataControl& data, QWidget* parent = nullptr);
+
+    // The dial-up component's entry event: one name; empty names are passed over.
+    void addEntry(const QString& name);
+    // The entry chosen, or the empty text when there was none to choose.
+    QString chosen() const { return m_chosen; }
+
+    int exec() override;
+    void done(int result) override;
+
+    QGroupBox* Frame1;
+    QListWidget* lstEntries;
+    QLabel* lblNone;
+
+private:
+    void lstEntries_Click(QListWidgetItem* item);
+
+    DataControl& m_data;
+    QString m_chosen;
+};
