@@ -278,7 +278,7 @@ void tst_ParallelCheckRun::setting()
     QFETCH(int, expected);
     // A file of a new size each time, so that the settings are read again at once.
     static int written = 0;
-    const QString padding = QStringLiteral("; ") + QString(++written, QLatin1Char('x')) + '\n';
+    const QString padding = QStringLiteral("; ") + QString(++written * 40, QLatin1Char('x')) + '\n';
     m_sandbox->writeIni(
         padding + (ini.isEmpty() ? QString() : "[General]\nParallel%20Downloads=" + ini + '\n'));
     QCOMPARE(AppSettings::parallelDownloads(), expected);
