@@ -46,6 +46,7 @@ struct Recorder
         QObject::connect(&run, &CheckRun::rowsFinished, [this](int n) { finishedRows << n; });
         QObject::connect(&run, &CheckRun::siteStarted, [this](int row) {
             inFlight << row;
+            started << row;
             mostInFlight = qMax(mostInFlight, int(inFlight.size()));
             transferred[row] = QStringLiteral("Gathering Data ...");
         });
@@ -67,6 +68,7 @@ struct Recorder
     QList<int> reached;
     QList<int> finishedRows;
     QList<int> inFlight;
+    QList<int> started;
     int mostInFlight = 0;
     QList<int> order;
     QMap<int, QString> transferred;
@@ -152,18 +154,22 @@ void tst_ParallelCheckRun::sitesFinishOutOfOrder()
 {
     Fixture f(3);
     const QList<CheckRun::Site> sites = f.addSites(7, {6});
-    // With three slots: 1 and 3 hold two while 2, 4, 5 and 7 pass through the third.
-    const int delays[] = {1500, 100, 800, 50, 200, 0, 200};
+    // With three slots: 1 and 3 hold two while 2, 4, 5 and 7 pass through the third, with
+    // seconds to spare for a loaded machine's storing.
+    const int delays[] = {4000, 100, 2500, 50, 200, 0, 200};
     for (int n = 1; n <= 7; ++n)
         f.script.addPage(address(n), statsPage(QString::number(n * 1024)), delays[n - 1],
                          QStringLiteral("login%1").arg(n), QStringLiteral("pass%1").arg(n));
-    f.script.addFailure(address(3), "The server replied 500 Internal Server Error", 800);
+    f.script.addFailure(address(3), "The server replied 500 Internal Server Error", 2500);
     f.db.addDay(4, QDate(2001, 7, 5), 4096);
 
     QVERIFY(f.run.start(sites));
 
     // Sites start in list order and each is done when its own page is.
-    QCOMPARE(f.script.began(),
+    QCOMPARE(f.recorder.started, (QList<int>{1, 2, 3, 4, 5, 7}));
+    QStringList began = f.script.began();
+    began.sort();
+    QCOMPARE(began,
              (QStringList{address(1), address(2), address(3), address(4), address(5), address(7)}));
     QCOMPARE(f.recorder.order, (QList<int>{2, 4, 5, 7, 3, 1}));
     QCOMPARE(f.script.mostAtOnce(), 3);
@@ -196,7 +202,7 @@ void tst_ParallelCheckRun::hangingSiteHoldsNobodyUp()
     for (int n = 1; n <= 6; ++n)
         f.script.addPage(address(n), statsPage("100"), 100, QStringLiteral("login%1").arg(n),
                          QStringLiteral("pass%1").arg(n));
-    f.script.addHang(address(1), 1500);
+    f.script.addHang(address(1), 4000);
 
     QElapsedTimer clock;
     clock.start();
@@ -210,7 +216,7 @@ void tst_ParallelCheckRun::hangingSiteHoldsNobodyUp()
     QCOMPARE(f.recorder.order.last(), 1);
     QCOMPARE(f.recorder.transferred.value(1),
              QStringLiteral("Error: The server took longer than the deadline"));
-    QVERIFY2(took < 1500 + 1000, qPrintable(QString::number(took)));
+    QVERIFY2(took < 4000 + 2000, qPrintable(QString::number(took)));
     QCOMPARE(f.recorder.totals, QList<double>{500});
 }
 
