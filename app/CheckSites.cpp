@@ -41,6 +41,7 @@ void frmMain::LockControls(int lock)
 void frmMain::connectCheckRun()
 {
     connect(m_run, &CheckRun::rowReached, ProgressBar1, &QProgressBar::setValue);
+    connect(m_run, &CheckRun::rowsFinished, ProgressBar1, &QProgressBar::setValue);
     connect(m_run, &CheckRun::siteStarted, this, [this](int row) {
         QTreeWidgetItem* item = ListView1->row(row);
         ListView1->setStatusIcon(item, ImageList::StatusFetching);

@@ -1,5 +1,6 @@
 #include "app/TarvoApplication.h"
 
+#include "app/CheckCommand.h"
 #include "app/CommandLine.h"
 #include "app/DatabaseSetup.h"
 #include "app/ExportCommand.h"
@@ -41,7 +42,8 @@ int runTarvo(int argc, char** argv)
         QStringList arguments;
         for (int i = 0; i < argc; ++i)
             arguments << QString::fromLocal8Bit(argv[i]);
-        if (ExportCommand::wanted(arguments)) {
+        const bool check = CheckCommand::wanted(arguments);
+        if (check || ExportCommand::wanted(arguments)) {
             QCoreApplication app(argc, argv);
             QCoreApplication::setApplicationName(QStringLiteral("Tarvo Cobalt Monitor"));
             QCoreApplication::setOrganizationName(QStringLiteral("Tarvo"));
@@ -49,8 +51,11 @@ int runTarvo(int argc, char** argv)
                 DatabaseLocation::find(QCoreApplication::applicationDirPath());
             if (!location.problem().isEmpty()) {
                 QTextStream(stderr) << "tarvo: " << location.problem() << "\n";
-                return 1;
+                // A check run's own status for a database that cannot be opened.
+                return check ? 2 : 1;
             }
+            if (check)
+                return CheckCommand::run(QCoreApplication::arguments(), location.path());
             return ExportCommand::run(QCoreApplication::arguments(), location.path());
         }
     }

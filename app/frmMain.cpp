@@ -441,6 +441,8 @@ void frmMain::Form_Load()
     m_run = new CheckRun(m_data, *m_pageFile, *m_http, this);
     m_run->setObjectName(QStringLiteral("CheckRun1"));
     m_run->setInstallType(m_installType);
+    m_run->setParallelDownloads(AppSettings::parallelDownloads(),
+                                []() { return std::make_unique<ickHTTP>(); });
     connectCheckRun();
     BuildListMenu();
     m_commands = std::make_unique<SiteListCommands>(*ListView1, m_data, m_db, *lblSites,

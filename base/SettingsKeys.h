@@ -19,6 +19,8 @@ inline constexpr const char* HttpDeadlineSeconds = "HTTP Deadline Seconds";
 inline constexpr const char* DatabasePath = "Database Path";
 // Largest page body accepted, in bytes.
 inline constexpr const char* HttpBodyLimitBytes = "HTTP Body Limit Bytes";
+// How many statistics pages a check run fetches at once, 1 to 16.
+inline constexpr const char* ParallelDownloads = "Parallel Downloads";
 // Seconds the program waits for a dialled connection to come up.
 inline constexpr const char* DialTimeoutSeconds = "Dial Timeout Seconds";
 

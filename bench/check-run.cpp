@@ -3,6 +3,7 @@
 #include "BenchSupport.h"
 #include "NginxServer.h"
 #include "TestSupport.h"
+#include "SlowLink.h"
 
 #include "app/SiteListView.h"
 #include "app/SiteStore.h"
@@ -378,8 +379,10 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // A message box would wait for a user who is not there.
     Dialogs::setStrict(true);
-    if (argc > 1) {
-        QTextStream(stderr) << "Usage: check-run\n";
+    // --slow-link measures only the slow-link case, which takes minutes.
+    const bool slowOnly = argc == 2 && QByteArray(argv[1]) == "--slow-link";
+    if (argc > 1 && !slowOnly) {
+        QTextStream(stderr) << "Usage: check-run [--slow-link]\n";
         return 2;
     }
 
@@ -390,7 +393,9 @@ int main(int argc, char** argv)
             die(QStringLiteral("nginx: %1").arg(web.errorString()));
         if (!work.isValid())
             die(QStringLiteral("no temporary folder"));
-        measure(web, work.path());
+        if (!slowOnly)
+            measure(web, work.path());
+        SlowLink::measure(work.path());
     } catch (const Bench::Failure& e) {
         QTextStream(stderr) << "check-run: " << e.what() << "\n";
         return 1;

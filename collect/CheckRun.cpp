@@ -2,13 +2,17 @@
 
 #include "base/Failure.h"
 #include "collect/DayRecord.h"
+#include "collect/PageFetchPool.h"
 #include "collect/PageFile.h"
 #include "collect/SetBytes.h"
 #include "collect/StatsPage.h"
 #include "db/DataControl.h"
 #include "net/PageSource.h"
 
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QScopeGuard>
+#include <vector>
 
 CheckRun::CheckRun(DataControl& data, PageFile& pageFile, PageSource& source, QObject* parent)
     : QObject(parent), m_data(data), m_pageFile(pageFile), m_source(source)
@@ -33,15 +37,26 @@ bool CheckRun::start(const QList<Site>& sites)
         (m_adminLogin.isEmpty() || m_adminPassword.isEmpty()))
         readAdminLogin();
 
-    for (int i = 0; i < sites.size() && !m_stopped; ++i) {
-        const int row = i + 1;
-        emit rowReached(row);
-        if (sites[i].checked)
-            checkSite(row, sites[i]);
+    if (m_parallel > 1) {
+        runParallel(sites);
+    } else {
+        for (int i = 0; i < sites.size() && !m_stopped; ++i) {
+            const int row = i + 1;
+            emit rowReached(row);
+            if (sites[i].checked)
+                checkSite(row, sites[i]);
+        }
     }
     if (!m_stopped)
         endOfRun();
     return true;
+}
+
+void CheckRun::setParallelDownloads(int count,
+                                    std::function<std::unique_ptr<PageSource>()> makeSource)
+{
+    m_parallel = makeSource ? qMax(1, count) : 1;
+    m_makeSource = std::move(makeSource);
 }
 
 void CheckRun::stop()
@@ -49,7 +64,10 @@ void CheckRun::stop()
     if (!m_running)
         return;
     m_stopped = true;
-    m_source.stop();
+    if (m_pool)
+        m_pool->stopAll();
+    else
+        m_source.stop();
 }
 
 void CheckRun::readAdminLogin()
@@ -66,39 +84,114 @@ void CheckRun::readAdminLogin()
     }
 }
 
+PageSource::Request CheckRun::requestFor(const Site& site)
+{
+    if (!m_loginFailure.isEmpty())
+        throw Failure(m_loginFailure);
+    PageSource::Request request{site.address, m_adminLogin, m_adminPassword};
+    if (m_installType != QLatin1String("Admin")) {
+        // Tables made while no installation type was set have no login of their own: such a
+        // site is fetched without one rather than failing on the missing field.
+        m_data.selectTable(site.table);
+        const bool ownLogin =
+            m_data.hasField(QStringLiteral("Login")) && m_data.hasField(QStringLiteral("Pass"));
+        request.user = ownLogin ? m_data.field(QStringLiteral("Login")).toString() : QString();
+        request.password = ownLogin ? m_data.field(QStringLiteral("Pass")).toString() : QString();
+    }
+    return request;
+}
+
 void CheckRun::checkSite(int row, const Site& site)
 {
     try {
-        if (!m_loginFailure.isEmpty())
-            throw Failure(m_loginFailure);
-        PageSource::Request request{site.address, m_adminLogin, m_adminPassword};
-        if (m_installType != QLatin1String("Admin")) {
-            // Tables made while no installation type was set have no login of their own: such a
-            // site is fetched without one rather than failing on the missing field.
-            m_data.selectTable(site.table);
-            const bool ownLogin =
-                m_data.hasField(QStringLiteral("Login")) && m_data.hasField(QStringLiteral("Pass"));
-            request.user = ownLogin ? m_data.field(QStringLiteral("Login")).toString() : QString();
-            request.password =
-                ownLogin ? m_data.field(QStringLiteral("Pass")).toString() : QString();
-        }
+        const PageSource::Request request = requestFor(site);
         emit siteStarted(row);
         const QString page =
             m_source.fetch(request, {[this](const QString& text) { emit statusText(text); },
                                      [this](qint32 byteCount) { emit bytesReceived(byteCount); }});
-        emit parsing(row);
-        m_pageFile.write(page);
-        parseStatsPage(row, site);
-        emit siteDone(row);
+        storePage(row, site, page, m_pageFile);
     } catch (const Failure& e) {
         // The download, the page file, the page and the database all fail this way.
         emit siteFailed(row, e.description());
     }
 }
 
-void CheckRun::parseStatsPage(int row, const Site& site)
+void CheckRun::storePage(int row, const Site& site, const QString& page, PageFile& pageFile)
 {
-    const StatsPage::Result page = StatsPage::read(m_pageFile);
+    emit parsing(row);
+    pageFile.write(page);
+    parseStatsPage(row, site, pageFile);
+    emit siteDone(row);
+}
+
+void CheckRun::runParallel(const QList<Site>& sites)
+{
+    PageFetchPool pool(m_parallel, m_makeSource);
+    // Every slot writes its pages to a file of its own beside the run's page file.
+    const QFileInfo base(m_pageFile.path());
+    std::vector<std::unique_ptr<PageFile>> pageFiles;
+    for (int slot = 0; slot < pool.slotCount(); ++slot)
+        pageFiles.push_back(
+            std::make_unique<PageFile>(m_pageFile.folder(), QStringLiteral("%1-%2.%3")
+                                                                .arg(base.completeBaseName())
+                                                                .arg(slot + 1)
+                                                                .arg(base.suffix())));
+    m_pool = &pool;
+    const auto forget = qScopeGuard([this]() { m_pool = nullptr; });
+
+    QEventLoop waiting;
+    qsizetype next = 0;
+    int finishedRows = 0;
+    bool done = false;
+    // Starts sites while slots are free, in list order; ends the wait once nothing is left.
+    const auto dispatch = [&]() {
+        while (!m_stopped && next < sites.size() && pool.hasFreeSlot()) {
+            const int row = int(++next);
+            const Site& site = sites[row - 1];
+            if (!site.checked) {
+                emit rowsFinished(++finishedRows);
+                continue;
+            }
+            try {
+                const PageSource::Request request = requestFor(site);
+                emit siteStarted(row);
+                pool.start(row, request);
+            } catch (const Failure& e) {
+                emit siteFailed(row, e.description());
+                emit rowsFinished(++finishedRows);
+            }
+        }
+        if (pool.inFlight() == 0 && (m_stopped || next == sites.size())) {
+            done = true;
+            waiting.quit();
+        }
+    };
+    connect(&pool, &PageFetchPool::statusText, this, &CheckRun::statusText);
+    connect(&pool, &PageFetchPool::bytesReceived, this, &CheckRun::bytesReceived);
+    connect(&pool, &PageFetchPool::pageArrived, &waiting,
+            [&](int row, int slot, const QString& page) {
+                try {
+                    storePage(row, sites[row - 1], page, *pageFiles[slot]);
+                } catch (const Failure& e) {
+                    emit siteFailed(row, e.description());
+                }
+                emit rowsFinished(++finishedRows);
+                dispatch();
+            });
+    connect(&pool, &PageFetchPool::pageFailed, &waiting,
+            [&](int row, int, const QString& description) {
+                emit siteFailed(row, description);
+                emit rowsFinished(++finishedRows);
+                dispatch();
+            });
+    dispatch();
+    if (!done)
+        waiting.exec();
+}
+
+void CheckRun::parseStatsPage(int row, const Site& site, PageFile& pageFile)
+{
+    const StatsPage::Result page = StatsPage::read(pageFile);
     if (!page.hasBytes())
         return;
     const QString text = SetBytes(page.byteText);
@@ -107,7 +200,7 @@ void CheckRun::parseStatsPage(int row, const Site& site)
     m_runTotal += bytes;
     if (DayRecord::store(m_data, site.table, page.dayText, bytes))
         emit siteBytes(row, text + QLatin1Char('*'));
-    m_pageFile.remove();
+    pageFile.remove();
 }
 
 void CheckRun::endOfRun()

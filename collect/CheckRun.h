@@ -1,12 +1,16 @@
 #pragma once
 
+#include "net/PageSource.h"
 #include <QList>
+
 #include <QObject>
 #include <QString>
+#include <functional>
+#include <memory>
 
 class DataControl;
+class PageFetchPool;
 class PageFile;
-class PageSource;
 
 // The check run: every checked site's statistics page fetched, written to the page file, read,
 // and its day stored, one site at a time in list order. It paints nothing; the signals tell
@@ -33,6 +37,12 @@ public:
     QString adminLogin() const { return m_adminLogin; }
     QString adminPassword() const { return m_adminPassword; }
 
+    // With more than one, that many pages are fetched at once, each by a page source that
+    // makeSource makes for it, and each site is read and stored as soon as its page is
+    // complete. One (the default) checks one site after the other with the run's own source.
+    void setParallelDownloads(int count, std::function<std::unique_ptr<PageSource>()> makeSource);
+    int parallelDownloads() const { return m_parallel; }
+
     // Runs over the sites and returns when the run has ended or was stopped; events keep
     // running while a page arrives. False, and nothing done, while a run is running or
     // without sites.
@@ -45,8 +55,10 @@ public:
     double runTotal() const { return m_runTotal; }
 
 signals:
-    // A row is reached, checked or not.
+    // A row is reached, checked or not, when one site is checked after the other.
     void rowReached(int row);
+    // With parallel downloads instead of rowReached: how many rows are done, checked or not.
+    void rowsFinished(int count);
     void siteStarted(int row);
     // The page source's status texts and byte counts while a page arrives.
     void statusText(const QString& text);
@@ -68,7 +80,10 @@ signals:
 private:
     void readAdminLogin();
     void checkSite(int row, const Site& site);
-    void parseStatsPage(int row, const Site& site);
+    PageSource::Request requestFor(const Site& site);
+    void runParallel(const QList<Site>& sites);
+    void storePage(int row, const Site& site, const QString& page, PageFile& pageFile);
+    void parseStatsPage(int row, const Site& site, PageFile& pageFile);
     void endOfRun();
 
     DataControl& m_data;
@@ -82,4 +97,8 @@ private:
     double m_runTotal = 0;
     bool m_running = false;
     bool m_stopped = false;
+    int m_parallel = 1;
+    std::function<std::unique_ptr<PageSource>()> m_makeSource;
+    // The downloads of a parallel run while it runs.
+    PageFetchPool* m_pool = nullptr;
 };

@@ -16,8 +16,8 @@ QString systemError(int error)
 }
 } // namespace
 
-PageFile::PageFile(const QString& tempDir)
-    : m_folder(tempDir), m_path(tempDir + QLatin1String(FileName))
+PageFile::PageFile(const QString& tempDir, const QString& fileName)
+    : m_folder(tempDir), m_path(tempDir + fileName)
 {
 }
 

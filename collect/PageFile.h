@@ -20,9 +20,12 @@ class PageFile
 public:
     static constexpr const char* FileName = "trvcst.tmp";
 
-    // tempDir ends with a path separator.
-    explicit PageFile(const QString& tempDir);
+    // tempDir ends with a path separator. A run beside another one (the window and a check
+    // from a timer, or parallel downloads) gives each page its own file name.
+    explicit PageFile(const QString& tempDir, const QString& fileName = QLatin1String(FileName));
     QString path() const { return m_path; }
+    // The folder, with its closing separator.
+    QString folder() const { return m_folder; }
 
     // The file's bytes for a page: every LF becomes CR LF, the text is 8-bit (ISO-8859-1,
     // characters beyond it become '?'), and one CR LF follows.

@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 #include <QUrl>
 #include <optional>
+#include <atomic>
 
 namespace AppSettings {
 namespace {
@@ -73,6 +74,23 @@ QVariant value(const QString& key, const QVariant& defaultValue)
                              QLatin1String(SettingsKeys::Organisation),
                              QLatin1String(SettingsKeys::Application));
     return settings.value(key, defaultValue);
+}
+
+int parallelDownloads()
+{
+    constexpr qlonglong Most = 16;
+    const QVariant setting = value(QLatin1String(SettingsKeys::ParallelDownloads), 1);
+    bool ok = false;
+    const qlonglong wanted = setting.toLongLong(&ok);
+    const int count = !ok ? 1 : int(qBound<qlonglong>(1, wanted, Most));
+    if (ok && count == wanted)
+        return count;
+    static std::atomic_bool warned = false;
+    if (!warned.exchange(true))
+        qWarning("tarvo: \"%s\" is %s; it takes 1 to %lld, so %d is used",
+                 SettingsKeys::ParallelDownloads,
+                 qPrintable(setting.toString().left(20).simplified()), Most, count);
+    return count;
 }
 
 QList<std::pair<QString, QString>> group(const QString& name, int maxEntries)

@@ -24,6 +24,10 @@ QString databasePassword();
 // What the program opens its database with.
 ConnectString connectString();
 
+// "Parallel Downloads", 1 when it is missing; a value outside 1 to 16, or not a number, is
+// brought into that range with one warning on standard error per program run.
+int parallelDownloads();
+
 // Any other setting of the same file, with its default.
 QVariant value(const QString& key, const QVariant& defaultValue);
 

@@ -19,6 +19,7 @@ public:
     // Selects a table: the cursor stands on its first record afterwards.
     void selectTable(const QString& table);
     QString recordSource() const { return m_table; }
+    Database& database() { return m_db; }
     // Forgets the current table; the next use selects "System" again.
     void reset();
 

@@ -289,10 +289,21 @@ void Database::dropTable(const QString& name)
     exec(QStringLiteral("DROP TABLE %1").arg(quoteIdentifier(name)));
 }
 
-Transaction::Transaction(Database& db)
+Transaction::Transaction(Database& db, Mode mode)
     : m_db(db), m_name(QStringLiteral("tarvo_%1").arg(db.m_transactions))
 {
-    m_db.exec(QStringLiteral("SAVEPOINT ") + m_name);
+    if (mode == Immediate && m_db.isOpen() && m_db.m_transactions == 0 &&
+        sqlite3_get_autocommit(m_db.m_db)) {
+        m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        m_began = true;
+    }
+    try {
+        m_db.exec(QStringLiteral("SAVEPOINT ") + m_name);
+    } catch (const EngineError&) {
+        if (m_began)
+            sqlite3_exec(m_db.m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
     ++m_db.m_transactions;
 }
 
@@ -306,6 +317,8 @@ Transaction::~Transaction()
     try {
         m_db.exec(QStringLiteral("ROLLBACK TO ") + m_name);
         m_db.exec(QStringLiteral("RELEASE ") + m_name);
+        if (m_began)
+            m_db.exec(QStringLiteral("ROLLBACK"));
     } catch (const EngineError&) {
     }
     m_db.m_errors = errors;
@@ -316,4 +329,15 @@ void Transaction::commit()
     m_db.exec(QStringLiteral("RELEASE ") + m_name);
     m_open = false;
     --m_db.m_transactions;
+    if (!m_began)
+        return;
+    try {
+        m_db.exec(QStringLiteral("COMMIT"));
+    } catch (const EngineError&) {
+        // A commit that could not get the file leaves nothing half-written behind.
+        const QList<EngineErrorEntry> errors = m_db.m_errors;
+        sqlite3_exec(m_db.m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_db.m_errors = errors;
+        throw;
+    }
 }

@@ -102,7 +102,14 @@ private:
 class Transaction
 {
 public:
-    explicit Transaction(Database& db);
+    // Immediate takes the write lock at once when it is the outermost transaction, so that what
+    // is read in it cannot be changed by another program before it writes.
+    enum Mode
+    {
+        Deferred,
+        Immediate
+    };
+    explicit Transaction(Database& db, Mode mode = Deferred);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -112,6 +119,7 @@ private:
     Database& m_db;
     QString m_name;
     bool m_open = true;
+    bool m_began = false;
 };
 
 // Quotes an identifier that has already been checked to be a plain name.

@@ -1,0 +1,146 @@
+#include "app/CheckCommand.h"
+
+#include "app/SiteStore.h"
+#include "app/TempFolder.h"
+#include "collect/CheckRun.h"
+#include "collect/PageFile.h"
+#include "collect/SetBytes.h"
+#include "db/AppSettings.h"
+#include "db/SiteDatabase.h"
+#include "net/ickHTTP.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QHash>
+#include <cstdio>
+
+namespace CheckCommand {
+namespace {
+
+struct SiteLine
+{
+    QString name;
+    QString bytes;
+};
+
+void say(const QString& message)
+{
+    std::fputs(qPrintable(QStringLiteral("tarvo: ") + message + QLatin1Char('\n')), stderr);
+}
+
+QString oneLine(QString text)
+{
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    return text;
+}
+
+// One line of output, name and text split by a tab; a name from the database or a server's
+// description cannot break it.
+void print(const QString& name, const QString& text)
+{
+    const QString line = oneLine(name) + QLatin1Char('\t') + oneLine(text) + QLatin1Char('\n');
+    std::fputs(line.toUtf8().constData(), stdout);
+    // A run killed half-way still shows every site it finished.
+    std::fflush(stdout);
+}
+
+// The sites in list order, as the window lists them; a table without its site record names
+// no site and is left out.
+QList<CheckRun::Site> readSites(SiteStore& store, QList<SiteLine>& lines)
+{
+    QList<CheckRun::Site> sites;
+    DataControl& data = store.data();
+    for (const int number : SiteDatabase::siteNumbers(store.db())) {
+        const QString table = SiteDatabase::siteTableName(number);
+        data.selectTable(table);
+        if (data.eof())
+            continue;
+        const QVariant checked = data.field(QStringLiteral("Checked"));
+        sites.append({table, data.field(QStringLiteral("URL")).toString(),
+                      checked.isValid() && checked.toBool()});
+        lines.append({data.field(QStringLiteral("SiteName")).toString(), QString()});
+    }
+    return sites;
+}
+
+} // namespace
+
+bool wanted(const QStringList& arguments)
+{
+    return arguments.mid(1).contains(QLatin1String("--check"));
+}
+
+int run(const QStringList& arguments, const QString& databasePath)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption check(QStringLiteral("check"));
+    const QCommandLineOption quiet(QStringLiteral("quiet"));
+    parser.addOptions({check, quiet});
+    if (!parser.parse(arguments)) {
+        say(parser.errorText());
+        return 2;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        say(QStringLiteral("--check takes no other arguments than --quiet"));
+        return 2;
+    }
+    const bool onlyFailures = parser.isSet(quiet);
+
+    SiteStore store(databasePath);
+    QList<SiteLine> lines;
+    QList<CheckRun::Site> sites;
+    try {
+        store.open();
+        sites = readSites(store, lines);
+    } catch (const EngineError& e) {
+        say(QStringLiteral("cannot open the site database %1: %2")
+                .arg(QDir::toNativeSeparators(store.path()), e.description()));
+        return 2;
+    }
+
+    const QString tempDir = TempFolder::create();
+    if (tempDir.isEmpty()) {
+        say(QStringLiteral("no private temporary folder can be made for the pages"));
+        return 1;
+    }
+    // The window may be checking at the same time with the page file of its own.
+    PageFile pageFile(tempDir,
+                      QStringLiteral("trvcst-%1.tmp").arg(QCoreApplication::applicationPid()));
+    ickHTTP http;
+    CheckRun run(store.data(), pageFile, http);
+    run.setInstallType(AppSettings::installType());
+    run.setParallelDownloads(AppSettings::parallelDownloads(),
+                             []() { return std::make_unique<ickHTTP>(); });
+
+    bool failed = false;
+    QObject::connect(&run, &CheckRun::siteBytes,
+                     [&lines](int row, const QString& text) { lines[row - 1].bytes = text; });
+    QObject::connect(&run, &CheckRun::siteDone, [&](int row) {
+        const SiteLine& line = lines.at(row - 1);
+        // A page without a byte count stores nothing.
+        if (line.bytes.isEmpty()) {
+            failed = true;
+            print(line.name, QStringLiteral("Error: the page holds no byte count"));
+        } else if (!onlyFailures) {
+            print(line.name, line.bytes);
+        }
+    });
+    QObject::connect(&run, &CheckRun::siteFailed, [&](int row, const QString& description) {
+        failed = true;
+        print(lines.at(row - 1).name, QStringLiteral("Error: ") + description);
+    });
+    QObject::connect(&run, &CheckRun::runFailed,
+                     [](const QString& description) { say(description); });
+    QObject::connect(&run, &CheckRun::finished, [onlyFailures](double total) {
+        if (!onlyFailures)
+            print(QStringLiteral("Total"), SetBytes(total));
+    });
+    if (!run.start(sites) && !onlyFailures)
+        print(QStringLiteral("Total"), SetBytes(0));
+    return failed ? 1 : 0;
+}
+
+} // namespace CheckCommand

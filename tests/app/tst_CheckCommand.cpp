@@ -1,0 +1,381 @@
+// "tarvo --check" as a timer runs it: the real program with no display, against nginx, read
+// by its output lines, its exit status and what it left in the database.
+#include "NginxServer.h"
+#include "TestSupport.h"
+
+#include "app/SiteListView.h"
+#include "app/frmMain.h"
+#include "base/Clock.h"
+#include "collect/SetBytes.h"
+#include "db/AppSettings.h"
+#include "db/FileLock.h"
+#include "db/SiteDatabase.h"
+#include "tray/clsSysTray.h"
+#include "ui/Dialogs.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QToolButton>
+#include <sqlite3.h>
+
+using namespace TestSupport;
+
+namespace {
+
+QByteArray statsPage(const QString& day, const QString& bytes)
+{
+    return QStringLiteral("<html><body><table><tr>\n"
+                          "<td>Period Covered</td>\n"
+                          "<td>%1 00:00 - %1 23:59</td>\n"
+                          "</tr><tr>\n"
+                          "<td>Bytes Transferred</td>\n"
+                          "<td>%2</td>\n"
+                          "</tr></table></body></html>\n")
+        .arg(day, bytes)
+        .toLatin1();
+}
+
+struct Outcome
+{
+    int exitCode = -1;
+    QStringList lines;
+    QString errors;
+};
+
+// The program beside the database, started without any display.
+class CheckProcess
+{
+public:
+    explicit CheckProcess(const QString& folder) : m_program(folder + QStringLiteral("/tarvo"))
+    {
+        if (!QFile::exists(m_program))
+            QFile::copy(qEnvironmentVariable("TARVO_BUILD_DIR") + QStringLiteral("/tarvo"),
+                        m_program);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        m_process.setProcessEnvironment(env);
+    }
+    QProcess& process() { return m_process; }
+    void start(const QStringList& options = {})
+    {
+        m_process.start(m_program, QStringList{QStringLiteral("--check")} + options);
+    }
+    Outcome finish()
+    {
+        Outcome outcome;
+        if (!m_process.waitForFinished(90000) || m_process.exitStatus() != QProcess::NormalExit)
+            return outcome;
+        outcome.exitCode = m_process.exitCode();
+        const QString out = QString::fromUtf8(m_process.readAllStandardOutput());
+        outcome.lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        outcome.errors = QString::fromUtf8(m_process.readAllStandardError());
+        return outcome;
+    }
+    Outcome run(const QStringList& options = {})
+    {
+        start(options);
+        return finish();
+    }
+
+private:
+    QString m_program;
+    QProcess m_process;
+};
+
+// The days stored in a site's table, as "yyyy-mm-dd=bytes".
+QStringList storedDays(TempDb& t, int number)
+{
+    DataControl& data = t.data();
+    QStringList days;
+    for (data.selectTable(SiteDatabase::siteTableName(number)); !data.eof(); data.moveNext()) {
+        const QVariant day = data.field(QStringLiteral("Date"));
+        if (day.isValid())
+            days << day.toDate().toString(Qt::ISODate) + QLatin1Char('=') +
+                        QString::number(data.field(QStringLiteral("Bytes")).toDouble(), 'f', 0);
+    }
+    return days;
+}
+
+QStringList integrity(const QString& path)
+{
+    Database db;
+    db.open(path, AppSettings::connectString());
+    sqlite3_stmt* st = db.statement(QStringLiteral("PRAGMA integrity_check"));
+    QStringList rows;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_reset(st);
+    return rows;
+}
+
+} // namespace
+
+class tst_CheckCommand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void sitesStoredAndFailuresListed();
+    void quietPrintsOnlyFailures();
+    void allStoredExitsZero();
+    void lockedDatabase_data();
+    void lockedDatabase();
+    void wrongCommandLine();
+    void besideTheWindow();
+    void survivesKillAtAnyMoment();
+
+private:
+    std::unique_ptr<SettingsSandbox> m_sandbox;
+};
+
+void tst_CheckCommand::initTestCase()
+{
+    m_sandbox = std::make_unique<SettingsSandbox>();
+    m_sandbox->setInstallType("User");
+    clsSysTray::setAvailableForTests(1);
+    Dialogs::setStrict(true);
+}
+
+void tst_CheckCommand::init()
+{
+    Dialogs::clear();
+    Clock::setNow(QDateTime(QDate(2026, 12, 13), QTime(6, 0)));
+}
+
+void tst_CheckCommand::cleanup()
+{
+    Clock::reset();
+}
+
+void tst_CheckCommand::sitesStoredAndFailuresListed()
+{
+    NginxServer web;
+    web.addPage("/a", statsPage("2026/12/12", "1024"), "login1", "pass1");
+    web.addPage("/b", statsPage("2026/12/12", "2048"), "someone", "else");
+    web.addPage("/c", statsPage("2026/12/12", "4096"), "login3", "pass3");
+    web.addPage("/d", statsPage("2026/12/11", "3072"), "login4", "pass4");
+    TARVO_START_NGINX(web);
+
+    TempDb t;
+    t.addSite(1, "alpha", web.url("/a"), true, true);
+    t.addSite(2, "bravo\tsecond line\nthird", web.url("/b"), true, true);
+    t.addSite(3, "charlie", web.url("/c"), false, true);
+    t.addSite(4, "delta", web.url("/d"), true, true);
+    t.addDay(4, QDate(2026, 12, 11), 3072);
+    t.db().close();
+
+    CheckProcess tarvo(t.folder());
+    const Outcome outcome = tarvo.run();
+    QCOMPARE(outcome.exitCode, 1);
+    QCOMPARE(outcome.lines.size(), 4);
+    QCOMPARE(outcome.lines.at(0), "alpha\t" + SetBytes(1024));
+    QVERIFY2(outcome.lines.at(1).startsWith("bravo second line third\tError: "),
+             qPrintable(outcome.lines.at(1)));
+    QVERIFY(outcome.lines.at(1).contains("401"));
+    QVERIFY(!outcome.lines.at(1).contains("else"));
+    QCOMPARE(outcome.lines.at(2), "delta\t" + SetBytes(3072) + "*");
+    QCOMPARE(outcome.lines.at(3), "Total\t" + SetBytes(1024 + 3072));
+    QCOMPARE(web.requestCount("/c"), 0);
+
+    t.reopen();
+    QCOMPARE(storedDays(t, 1), QStringList{"2026-12-12=1024"});
+    QCOMPARE(storedDays(t, 2), QStringList());
+    QCOMPARE(storedDays(t, 3), QStringList());
+    QCOMPARE(storedDays(t, 4), QStringList{"2026-12-11=3072"});
+}
+
+void tst_CheckCommand::quietPrintsOnlyFailures()
+{
+    NginxServer web;
+    web.addPage("/a", statsPage("2026/12/12", "1024"), "login1", "pass1");
+    web.addStatus("/b", 500);
+    TARVO_START_NGINX(web);
+    TempDb t;
+    t.addSite(1, "alpha", web.url("/a"), true, true);
+    t.addSite(2, "bravo", web.url("/b"), true, true);
+    t.db().close();
+
+    const Outcome outcome = CheckProcess(t.folder()).run({"--quiet"});
+    QCOMPARE(outcome.exitCode, 1);
+    QCOMPARE(outcome.lines.size(), 1);
+    QVERIFY(outcome.lines.at(0).startsWith("bravo\tError: "));
+    QVERIFY(outcome.lines.at(0).contains("500"));
+    t.reopen();
+    QCOMPARE(storedDays(t, 1), QStringList{"2026-12-12=1024"});
+}
+
+void tst_CheckCommand::allStoredExitsZero()
+{
+    NginxServer web;
+    web.addPage("/a", statsPage("2026/12/12", "1024"), "login1", "pass1");
+    web.addPage("/b", statsPage("2026/12/12", "2048"), "login2", "pass2");
+    TARVO_START_NGINX(web);
+    TempDb t;
+    t.addSite(1, "alpha", web.url("/a"), true, true);
+    t.addSite(2, "bravo", web.url("/b"), true, true);
+    t.db().close();
+
+    CheckProcess tarvo(t.folder());
+    Outcome outcome = tarvo.run();
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.lines, (QStringList{"alpha\t" + SetBytes(1024), "bravo\t" + SetBytes(2048),
+                                         "Total\t" + SetBytes(3072)}));
+    QVERIFY(outcome.errors.isEmpty());
+    // The timer's second run of the day stores nothing twice.
+    outcome = tarvo.run();
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.lines,
+             (QStringList{"alpha\t" + SetBytes(1024) + "*", "bravo\t" + SetBytes(2048) + "*",
+                          "Total\t" + SetBytes(3072)}));
+    QCOMPARE(CheckProcess(t.folder()).run({"--quiet"}).lines, QStringList());
+    t.reopen();
+    QCOMPARE(storedDays(t, 1), QStringList{"2026-12-12=1024"});
+    QCOMPARE(storedDays(t, 2), QStringList{"2026-12-12=2048"});
+}
+
+void tst_CheckCommand::lockedDatabase_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("held by compaction") << "locked";
+    QTest::newRow("another key") << "key";
+    QTest::newRow("missing") << "missing";
+}
+
+void tst_CheckCommand::lockedDatabase()
+{
+    QFETCH(QString, fault);
+    TempDb t;
+    t.addSite(1, "alpha", "http://127.0.0.1:9/a", true, true);
+    t.db().close();
+    std::unique_ptr<FileLock> lock;
+    if (fault == "locked")
+        lock = std::make_unique<FileLock>(t.path(), FileLock::Exclusive);
+    else if (fault == "key")
+        m_sandbox->writeIni("[General]\nInstallation%20Type=User\nDatabase%20Password=another\n");
+    else
+        QVERIFY(QFile::remove(t.path()));
+
+    const Outcome outcome = CheckProcess(t.folder()).run();
+    m_sandbox->setInstallType("User");
+    QCOMPARE(outcome.exitCode, 2);
+    QCOMPARE(outcome.lines, QStringList());
+    QVERIFY2(outcome.errors.startsWith("tarvo: cannot open the site database"),
+             qPrintable(outcome.errors));
+}
+
+void tst_CheckCommand::wrongCommandLine()
+{
+    TempDb t;
+    t.db().close();
+    const Outcome outcome = CheckProcess(t.folder()).run({"--loud"});
+    QCOMPARE(outcome.exitCode, 2);
+    QCOMPARE(outcome.lines, QStringList());
+    QVERIFY2(outcome.errors.contains("loud"), qPrintable(outcome.errors));
+}
+
+// The window and a timer's check at the same time on one database: neither fails on the
+// other's lock, and each day is stored once whoever comes first.
+void tst_CheckCommand::besideTheWindow()
+{
+    const int count = 40;
+    NginxServer web;
+    for (int n = 1; n <= count; ++n)
+        web.addPage(QStringLiteral("/s%1").arg(n),
+                    statsPage("2026/12/12", QString::number(1000 + n)),
+                    QStringLiteral("login%1").arg(n), QStringLiteral("pass%1").arg(n));
+    TARVO_START_NGINX(web);
+    TempDb t;
+    for (int n = 1; n <= count; ++n)
+        t.addSite(n, QStringLiteral("site%1").arg(n), web.url(QStringLiteral("/s%1").arg(n)), true,
+                  true);
+    t.db().close();
+
+    CheckProcess tarvo(t.folder());
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    tarvo.start();
+    w.cmdCheck->click();
+    const Outcome outcome = tarvo.finish();
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.lines.size(), count + 1);
+    for (int row = 1; row <= count; ++row)
+        QVERIFY2(!w.ListView1->row(row)->text(SiteListView::ColTransferred).startsWith("Error"),
+                 qPrintable(w.ListView1->row(row)->text(SiteListView::ColTransferred)));
+    QCOMPARE(Dialogs::asked(), QStringList());
+
+    t.reopen();
+    for (int n = 1; n <= count; ++n)
+        QCOMPARE(storedDays(t, n), QStringList{QStringLiteral("2026-12-12=%1").arg(1000 + n)});
+}
+
+// Killed at any moment, the check leaves every site it reported stored, nothing stored twice
+// or half, and a database that opens and passes the engine's check.
+void tst_CheckCommand::survivesKillAtAnyMoment()
+{
+    const int count = 30;
+    NginxServer web;
+    for (int n = 1; n <= count; ++n)
+        web.addPage(QStringLiteral("/s%1").arg(n),
+                    statsPage("2026/12/12", QString::number(1000 + n)),
+                    QStringLiteral("login%1").arg(n), QStringLiteral("pass%1").arg(n));
+    TARVO_START_NGINX(web);
+    TempDb t;
+    for (int n = 1; n <= count; ++n)
+        t.addSite(n, QStringLiteral("site%1").arg(n), web.url(QStringLiteral("/s%1").arg(n)), true,
+                  true);
+    t.db().close();
+    const QString original = t.folder() + "/original.mdb";
+    QVERIFY(QFile::copy(t.path(), original));
+
+    const auto fresh = [&]() {
+        QFile::remove(t.path());
+        QFile::remove(t.path() + "-journal");
+        QVERIFY(QFile::copy(original, t.path()));
+    };
+    CheckProcess tarvo(t.folder());
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(tarvo.run().exitCode, 0);
+    const qint64 duration = timer.elapsed();
+
+    const int runs = 15;
+    int partial = 0;
+    for (int i = 1; i <= runs; ++i) {
+        fresh();
+        tarvo.start();
+        QVERIFY(tarvo.process().waitForStarted());
+        QTest::qSleep(int(duration * i / (runs - 3)));
+        tarvo.process().kill();
+        QVERIFY(tarvo.process().waitForFinished(10000));
+        const QStringList reported = QString::fromUtf8(tarvo.process().readAllStandardOutput())
+                                         .split('\n', Qt::SkipEmptyParts);
+
+        QCOMPARE(integrity(t.path()), QStringList{"ok"});
+        t.reopen();
+        int stored = 0;
+        for (int n = 1; n <= count; ++n) {
+            const QStringList days = storedDays(t, n);
+            QVERIFY(days.isEmpty() ||
+                    days == QStringList{QStringLiteral("2026-12-12=%1").arg(1000 + n)});
+            stored += days.size();
+            const bool wasReported =
+                reported.contains(QStringLiteral("site%1\t").arg(n) + SetBytes(1000 + n));
+            QVERIFY2(!wasReported || !days.isEmpty(), qPrintable(QString::number(n)));
+        }
+        QVERIFY(stored >= reported.size() - 1);
+        partial += stored > 0 && stored < count ? 1 : 0;
+        t.db().close();
+    }
+    qInfo("%d kills over a run of %lld ms, %d amid the storing", runs, duration, partial);
+    QVERIFY(partial > 0);
+}
+
+QTEST_MAIN(tst_CheckCommand)
+#include "tst_CheckCommand.moc"
