@@ -204,18 +204,21 @@ double timeCheckRun(const QString& folder, int parallel)
         w.showAfterStartUp();
         QElapsedTimer timer;
         timer.start();
-        w.cmdCheck->click();
+        w.findChild<QToolButton*>(QStringLiteral("cmdCheck"))->click();
         seconds = timer.nsecsElapsed() / 1e9;
         double total = 0;
         for (int n = 1; n <= Sites; ++n) {
-            const QString result = w.ListView1->row(n)->text(SiteListView::ColTransferred);
+            const QString result = w.findChild<SiteListView*>(QStringLiteral("ListView1"))
+                                       ->row(n)
+                                       ->text(SiteListView::ColTransferred);
             if (result.startsWith(QLatin1String("Error")))
                 die(QStringLiteral("site %1: %2").arg(n).arg(result));
             total += siteBytes(n);
         }
-        if (w.lblToday->text() != SetBytes(total))
+        if (w.findChild<QLabel*>(QStringLiteral("lblToday"))->text() != SetBytes(total))
             die(QStringLiteral("the run's total is %1, not %2")
-                    .arg(w.lblToday->text(), SetBytes(total)));
+                    .arg(w.findChild<QLabel*>(QStringLiteral("lblToday"))->text(),
+                         SetBytes(total)));
     }
     AppSettings::setSystemValue(QLatin1String(SettingsKeys::ParallelDownloads), 1);
     if (recordsStored(folder) != Sites)

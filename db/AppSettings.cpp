@@ -6,8 +6,8 @@
 #include <QSettings>
 #include <QStringDecoder>
 #include <QUrl>
-#include <optional>
 #include <atomic>
+#include <optional>
 
 namespace AppSettings {
 namespace {

@@ -301,13 +301,18 @@ void tst_CheckCommand::besideTheWindow()
     frmMain w(t.folder());
     QVERIFY(w.startUp());
     tarvo.start();
-    w.cmdCheck->click();
+    control<QToolButton>(w, "cmdCheck")->click();
     const Outcome outcome = tarvo.finish();
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(outcome.lines.size(), count + 1);
     for (int row = 1; row <= count; ++row)
-        QVERIFY2(!w.ListView1->row(row)->text(SiteListView::ColTransferred).startsWith("Error"),
-                 qPrintable(w.ListView1->row(row)->text(SiteListView::ColTransferred)));
+        QVERIFY2(!control<SiteListView>(w, "ListView1")
+                      ->row(row)
+                      ->text(SiteListView::ColTransferred)
+                      .startsWith("Error"),
+                 qPrintable(control<SiteListView>(w, "ListView1")
+                                ->row(row)
+                                ->text(SiteListView::ColTransferred)));
     QCOMPARE(Dialogs::asked(), QStringList());
 
     t.reopen();

@@ -218,10 +218,12 @@ void tst_LimitWatch::windowChecksAtStartAndAfterEveryRun()
     clsSysTray::setAvailableForTests(1);
     frmMain w(t.folder());
     QVERIFY(w.startUp());
-    QCOMPARE(control<SiteListView>(w, "ListView1")->row(1)->toolTip(0), "Monthly limit: 58 % of 1.00 KB");
+    QCOMPARE(control<SiteListView>(w, "ListView1")->row(1)->toolTip(0),
+             "Monthly limit: 58 % of 1.00 KB");
     QCOMPARE(notifications(), QStringList());
     control<QToolButton>(w, "cmdCheck")->click();
-    QCOMPARE(control<SiteListView>(w, "ListView1")->row(1)->toolTip(0), "Monthly limit: 97 % of 1.00 KB");
+    QCOMPARE(control<SiteListView>(w, "ListView1")->row(1)->toolTip(0),
+             "Monthly limit: 97 % of 1.00 KB");
     QCOMPARE(notifications(),
              QStringList{"\"Monthly transfer limit nearly reached\" \"\"site\" has transferred "
                          "1000 Bytes in May 2001: 97 % of 1.00 KB.\""});

@@ -88,8 +88,10 @@ void tst_SiteListKeyboard::menuFromKeyboard()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // The second row has the keyboard's focus but was never chosen.
     control<SiteListView>(w, "ListView1")->setFocus();
-    control<SiteListView>(w, "ListView1")->selectionModel()->setCurrentIndex(control<SiteListView>(w, "ListView1")->model()->index(1, 0),
-                                                   QItemSelectionModel::NoUpdate);
+    control<SiteListView>(w, "ListView1")
+        ->selectionModel()
+        ->setCurrentIndex(control<SiteListView>(w, "ListView1")->model()->index(1, 0),
+                          QItemSelectionModel::NoUpdate);
     QVERIFY(control<SiteListView>(w, "ListView1")->selectedItems().isEmpty());
 
     int opened = 0;
@@ -101,19 +103,23 @@ void tst_SiteListKeyboard::menuFromKeyboard()
         deleteEnabled = actionCaptioned(open, "&Delete Site")->isEnabled();
         QTest::keyClick(open, Qt::Key_Escape);
     });
-    QTest::keyClick(control<SiteListView>(w, "ListView1"), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTest::keyClick(control<SiteListView>(w, "ListView1"), Qt::Key(key),
+                    Qt::KeyboardModifiers(modifiers));
     QCOMPARE(opened, 1);
     // Once only, and at the row.
     QTest::qWait(100);
     QVERIFY(!QApplication::activePopupWidget());
     QCOMPARE(opened, 1);
-    const QRect row = control<SiteListView>(w, "ListView1")->visualItemRect(control<SiteListView>(w, "ListView1")->row(2));
-    const QPoint rowBottom = control<SiteListView>(w, "ListView1")->viewport()->mapToGlobal(row.bottomLeft());
+    const QRect row = control<SiteListView>(w, "ListView1")
+                          ->visualItemRect(control<SiteListView>(w, "ListView1")->row(2));
+    const QPoint rowBottom =
+        control<SiteListView>(w, "ListView1")->viewport()->mapToGlobal(row.bottomLeft());
     QVERIFY2(
         qAbs(where.y() - rowBottom.y()) <= 2,
         qPrintable(QStringLiteral("menu at %1, row ends at %2").arg(where.y()).arg(rowBottom.y())));
     // The current row counts as chosen: the site commands act on it.
-    QCOMPARE(control<SiteListView>(w, "ListView1")->selectedRow(), control<SiteListView>(w, "ListView1")->row(2));
+    QCOMPARE(control<SiteListView>(w, "ListView1")->selectedRow(),
+             control<SiteListView>(w, "ListView1")->row(2));
     QVERIFY(deleteEnabled);
 }
 
@@ -155,7 +161,8 @@ void tst_SiteListKeyboard::emptyListHint()
     QVERIFY(w.startUp());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(control<SiteListView>(w, "ListView1"));
+    QAccessibleInterface* list =
+        QAccessible::queryAccessibleInterface(control<SiteListView>(w, "ListView1"));
     QVERIFY(list->text(QAccessible::Description).contains("Right-click here"));
     // The hint is painted into the list itself.
     const QImage empty = control<SiteListView>(w, "ListView1")->viewport()->grab().toImage();
@@ -189,7 +196,8 @@ void tst_SiteListKeyboard::everyControlHasAName()
     }
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
 
-    for (QMenu* menu : {control<QMenu>(w, "mnuPopup"), static_cast<QMenu*>(&w.listMenu()->menu())}) {
+    for (QMenu* menu :
+         {control<QMenu>(w, "mnuPopup"), static_cast<QMenu*>(&w.listMenu()->menu())}) {
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(menu);
         for (int i = 0; i < face->childCount(); ++i) {
             QAccessibleInterface* item = face->child(i);
