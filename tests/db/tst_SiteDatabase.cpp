@@ -224,8 +224,8 @@ void tst_SiteDatabase::configuredPasswords()
     db.open(file, ConnectString{"tarvo", password});
     db.createTable("Site1", SiteDatabase::siteTableFields(false));
     db.close();
-    Maintenance::compact(dir.path());
-    QCOMPARE(Maintenance::repair(dir.path()).problems, QStringList());
+    Maintenance::compact(file);
+    QCOMPARE(Maintenance::repair(file).problems, QStringList());
     db.open(file, AppSettings::connectString());
     QVERIFY(SiteDatabase::TableExists(db, "Site1"));
 }
