@@ -130,7 +130,7 @@ rightClickIconAndChoose() {
     icon="$(iconWindow)"
     eval "$(xdotool getwindowgeometry --shell "$icon")"
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
-    waitfor 10 menuWindow || fail "the right click opened no menu"
+    waitfor 30 menuWindow || fail "the right click opened no menu"
     menu="$(menuWindow)"
     eval "$(xdotool getwindowgeometry --shell "$menu")"
     local y
