@@ -129,8 +129,14 @@ rightClickIconAndChoose() {
     waitfor 60 iconWindow || fail "no tray icon before choosing $1"
     icon="$(iconWindow)"
     eval "$(xdotool getwindowgeometry --shell "$icon")"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
-    waitfor 30 menuWindow || fail "the right click opened no menu"
+    local attempt
+    # An icon that has only just been embedded may miss a click, as it can for a user: click
+    # again.
+    for attempt in $(seq 6); do
+        xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+        waitfor 5 menuWindow && break
+    done
+    menuWindow >/dev/null || fail "the right click opened no menu"
     menu="$(menuWindow)"
     eval "$(xdotool getwindowgeometry --shell "$menu")"
     local y
