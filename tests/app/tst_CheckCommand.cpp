@@ -350,13 +350,17 @@ void tst_CheckCommand::survivesKillAtAnyMoment()
     QCOMPARE(tarvo.run().exitCode, 0);
     const qint64 duration = timer.elapsed();
 
-    const int runs = 15;
+    // Kills the check after the delay, or once it has reported its first site when the delay
+    // is negative; then looks at what it left.
     int partial = 0;
-    for (int i = 1; i <= runs; ++i) {
+    const auto killAndCheck = [&](qint64 delay) {
         fresh();
         tarvo.start();
         QVERIFY(tarvo.process().waitForStarted());
-        QTest::qSleep(int(duration * i / (runs - 3)));
+        if (delay >= 0)
+            QTest::qSleep(int(delay));
+        else
+            QVERIFY(tarvo.process().waitForReadyRead(30000));
         tarvo.process().kill();
         QVERIFY(tarvo.process().waitForFinished(10000));
         const QStringList reported = QString::fromUtf8(tarvo.process().readAllStandardOutput())
@@ -377,8 +381,25 @@ void tst_CheckCommand::survivesKillAtAnyMoment()
         QVERIFY(stored >= reported.size() - 1);
         partial += stored > 0 && stored < count ? 1 : 0;
         t.db().close();
+    };
+
+    // Kills spread over the run and past its end.
+    const int runs = 15;
+    for (int i = 1; i <= runs; ++i) {
+        killAndCheck(duration * i / (runs - 3));
+        if (QTest::currentTestFailed())
+            return;
     }
-    qInfo("%d kills over a run of %lld ms, %d amid the storing", runs, duration, partial);
+    // A loaded machine can make every later run slower than the first, so that no kill above
+    // landed amid the storing: then the check is killed as it reports its first site.
+    const int spread = partial;
+    for (int i = 0; i < 3 && partial == 0; ++i) {
+        killAndCheck(-1);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    qInfo("%d kills over a run of %lld ms, %d amid the storing (%d of the spread)", runs, duration,
+          partial, spread);
     QVERIFY(partial > 0);
 }
 
