@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <sqlite3.h>
 
 namespace Bench {
@@ -18,6 +19,16 @@ namespace Bench {
 void die(const QString& message)
 {
     throw Failure(message);
+}
+
+int guarded(const char* program, const std::function<int()>& body)
+{
+    try {
+        return body();
+    } catch (const Failure& e) {
+        QTextStream(stderr) << program << ": " << e.what() << "\n";
+        return 1;
+    }
 }
 
 QTextStream& out()
@@ -30,6 +41,11 @@ double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);
+}
+
+double megabytes(qint64 kib)
+{
+    return std::round(kib * 1024 / 1e5) / 10;
 }
 
 QString sqlText(const QString& text)
@@ -119,6 +135,13 @@ ShellRun runShell(const QString& workingFolder, const QString& database, const Q
         die(QStringLiteral("the sqlcipher shell failed: %1")
                 .arg(QString::fromLocal8Bit(shell.readAllStandardError())));
     return run;
+}
+
+void describeDatabase(const QString& file, int sites, int days)
+{
+    out() << "database: " << file << " (" << sites << " sites, " << days
+          << " days ending yesterday, " << QFile(file).size() / (1024 * 1024) << " MiB)"
+          << Qt::endl;
 }
 
 } // namespace Bench

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QTextStream>
+#include <functional>
 #include <stdexcept>
 
 class QTemporaryDir;
@@ -21,8 +22,12 @@ public:
 };
 
 [[noreturn]] void die(const QString& message);
+// Runs a benchmark's body: a failure is printed after the program's name and gives status 1.
+int guarded(const char* program, const std::function<int()>& body);
 QTextStream& out();
 double median(QList<double> values);
+// ru_maxrss counts KiB; the goals are in MB of 10^6 bytes, given to one decimal.
+double megabytes(qint64 kib);
 // A text as an SQL string literal, for scripts fed to the shell.
 QString sqlText(const QString& text);
 
@@ -31,6 +36,8 @@ void makeDatabase(const QString& file, int sites, int days);
 // The same, but a FILE made earlier is kept for later runs as long as its last day is still
 // yesterday.
 void makeDatabaseEndingYesterday(const QString& file, int sites, int days);
+// Prints the database's name, its sites and days ending yesterday, and its size.
+void describeDatabase(const QString& file, int sites, int days);
 
 // A private system-scope settings file with the installation type; child processes inherit it.
 void useSettingsSandbox(const QTemporaryDir& dir, const QString& installType);

@@ -1,24 +1,15 @@
 #include "SlowLink.h"
 
 #include "BenchSupport.h"
+#include "CheckRunBench.h"
 
-#include "app/SiteListView.h"
 #include "app/frmMain.h"
-#include "base/Clock.h"
 #include "base/SettingsKeys.h"
-#include "collect/SetBytes.h"
 #include "db/AppSettings.h"
-#include "db/Database.h"
-#include "db/SiteDatabase.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QLabel>
 #include <QProcess>
 #include <QToolButton>
-#include <QTreeWidgetItem>
-#include <sqlite3.h>
 
 namespace SlowLink {
 namespace {
@@ -30,8 +21,11 @@ constexpr int Sites = 1000;
 constexpr int Days = 30;
 constexpr int DelayMs = 100;
 constexpr int Parallel = 8;
-const char* Login = "raqadmin";
-const char* Password = "bench-Secret-7";
+using CheckRunBench::checkedDay;
+using CheckRunBench::freshFolder;
+using CheckRunBench::Login;
+using CheckRunBench::Password;
+using CheckRunBench::siteBytes;
 
 // Answers every request on a kept-alive connection after the delay, with a statistics page
 // whose byte count is the site's own; a request without the login gets 401.
@@ -81,16 +75,6 @@ async def main():
 asyncio.run(main())
 )PY";
 
-QDate checkedDay()
-{
-    return Clock::today().addDays(-1);
-}
-
-double siteBytes(int n)
-{
-    return 1'000'000.0 + n * 7'919.0;
-}
-
 class SlowServer
 {
 public:
@@ -123,72 +107,14 @@ private:
     int m_port = 0;
 };
 
-void bindText(sqlite3_stmt* st, int i, const QString& text)
-{
-    const QByteArray t = text.toUtf8();
-    sqlite3_bind_text(st, i, t.constData(), t.size(), SQLITE_TRANSIENT);
-}
-
-void step(Database& db, sqlite3_stmt* st)
-{
-    const int rc = sqlite3_step(st);
-    if (rc != SQLITE_DONE)
-        db.failFromEngine(rc);
-}
-
 void makeTemplate(const QString& file, const SlowServer& server)
 {
-    Bench::makeDatabase(file, Sites, Days);
-    Database db;
-    db.open(file, AppSettings::connectString());
-    db.exec(QStringLiteral("BEGIN"));
-    for (int n = 1; n <= Sites; ++n) {
-        const QString table = quoteIdentifier(SiteDatabase::siteTableName(n));
-        sqlite3_stmt* st =
-            db.statement(QStringLiteral("DELETE FROM %1 WHERE \"Date\" = ?1").arg(table));
-        bindText(st, 1, checkedDay().toString(Qt::ISODate));
-        step(db, st);
-        st = db.statement(
-            QStringLiteral("UPDATE %1 SET \"URL\" = ?1 WHERE rowid = (SELECT min(rowid) FROM %1)")
-                .arg(table));
-        bindText(st, 1, server.url(n));
-        step(db, st);
-    }
-    sqlite3_stmt* st =
-        db.statement(QStringLiteral("UPDATE \"System\" SET \"Login\" = ?1, \"Password\" = ?2"));
-    bindText(st, 1, QLatin1String(Login));
-    bindText(st, 2, QLatin1String(Password));
-    step(db, st);
-    db.exec(QStringLiteral("COMMIT"));
-}
-
-QString freshFolder(const QString& work, const QString& name, const QString& source)
-{
-    const QString folder = work + QLatin1Char('/') + name;
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    if (!QFile::copy(source, folder + QStringLiteral("/Tarvo.mdb")))
-        die(QStringLiteral("cannot copy %1").arg(source));
-    return folder;
+    CheckRunBench::makeTemplate(file, Sites, Days, [&server](int n) { return server.url(n); });
 }
 
 int recordsStored(const QString& folder)
 {
-    Database db;
-    db.open(folder + QStringLiteral("/Tarvo.mdb"), AppSettings::connectString());
-    int stored = 0;
-    for (int n = 1; n <= Sites; ++n) {
-        sqlite3_stmt* st = db.statement(
-            QStringLiteral("SELECT count(*), total(\"Bytes\") FROM %1 WHERE \"Date\" = ?1")
-                .arg(quoteIdentifier(SiteDatabase::siteTableName(n))));
-        bindText(st, 1, checkedDay().toString(Qt::ISODate));
-        if (sqlite3_step(st) != SQLITE_ROW)
-            db.failFromEngine(sqlite3_errcode(db.handle()));
-        if (sqlite3_column_int(st, 0) == 1 && sqlite3_column_double(st, 1) == siteBytes(n))
-            ++stored;
-        sqlite3_reset(st);
-    }
-    return stored;
+    return CheckRunBench::recordsStored(folder, Sites);
 }
 
 // The window's check run with the given "Parallel Downloads", from the click to its end.
@@ -206,19 +132,7 @@ double timeCheckRun(const QString& folder, int parallel)
         timer.start();
         w.findChild<QToolButton*>(QStringLiteral("cmdCheck"))->click();
         seconds = timer.nsecsElapsed() / 1e9;
-        double total = 0;
-        for (int n = 1; n <= Sites; ++n) {
-            const QString result = w.findChild<SiteListView*>(QStringLiteral("ListView1"))
-                                       ->row(n)
-                                       ->text(SiteListView::ColTransferred);
-            if (result.startsWith(QLatin1String("Error")))
-                die(QStringLiteral("site %1: %2").arg(n).arg(result));
-            total += siteBytes(n);
-        }
-        if (w.findChild<QLabel*>(QStringLiteral("lblToday"))->text() != SetBytes(total))
-            die(QStringLiteral("the run's total is %1, not %2")
-                    .arg(w.findChild<QLabel*>(QStringLiteral("lblToday"))->text(),
-                         SetBytes(total)));
+        CheckRunBench::verifyWindowRun(w, Sites);
     }
     AppSettings::setSystemValue(QLatin1String(SettingsKeys::ParallelDownloads), 1);
     if (recordsStored(folder) != Sites)
@@ -226,43 +140,9 @@ double timeCheckRun(const QString& folder, int parallel)
     return seconds;
 }
 
-double timeCurl(const SlowServer& server)
-{
-    QStringList args{QStringLiteral("--silent"),
-                     QStringLiteral("--parallel"),
-                     QStringLiteral("--parallel-max"),
-                     QString::number(Parallel),
-                     QStringLiteral("--user"),
-                     QStringLiteral("%1:%2").arg(QLatin1String(Login), QLatin1String(Password)),
-                     QStringLiteral("--write-out"),
-                     QStringLiteral("%{http_code}\\n")};
-    for (int n = 1; n <= Sites; ++n)
-        args << QStringLiteral("--output") << QStringLiteral("/dev/null") << server.url(n);
-    QProcess curl;
-    QElapsedTimer timer;
-    timer.start();
-    curl.start(QStringLiteral("curl"), args);
-    if (!curl.waitForFinished(600000))
-        die(QStringLiteral("curl did not finish"));
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    const QStringList codes = QString::fromLatin1(curl.readAllStandardOutput()).split('\n');
-    if (curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0 ||
-        codes.count(QStringLiteral("200")) != Sites)
-        die(QStringLiteral("curl failed: %1")
-                .arg(QString::fromLocal8Bit(curl.readAllStandardError())));
-    return seconds;
-}
-
 double timeShell(const QString& folder)
 {
-    QString script = Bench::keyStatement();
-    const QString day = checkedDay().toString(Qt::ISODate);
-    for (int n = 1; n <= Sites; ++n)
-        script += QStringLiteral("INSERT INTO Site%1 (Date, Bytes) VALUES ('%2', %3);\n")
-                      .arg(n)
-                      .arg(day)
-                      .arg(qint64(siteBytes(n)));
-    const double seconds = Bench::runShell(folder, QStringLiteral("Tarvo.mdb"), script).seconds;
+    const double seconds = CheckRunBench::timeShell(folder, Sites);
     if (recordsStored(folder) != Sites)
         die(QStringLiteral("the shell's records are missing"));
     return seconds;
@@ -282,7 +162,8 @@ void measure(const QString& work)
     out() << "check run with 1 download: " << one << " s" << Qt::endl;
     const double eight = timeCheckRun(freshFolder(work, QStringLiteral("slow8"), source), Parallel);
     out() << "check run with " << Parallel << " downloads: " << eight << " s" << Qt::endl;
-    const double curl = timeCurl(server);
+    const double curl =
+        CheckRunBench::timeCurl(Sites, Parallel, [&server](int n) { return server.url(n); });
     out() << "curl --parallel --parallel-max " << Parallel << ": " << curl << " s" << Qt::endl;
     const double shell = timeShell(freshFolder(work, QStringLiteral("slowshell"), source));
     out() << "sqlcipher shell storing " << Sites << " records: " << shell << " s" << Qt::endl;

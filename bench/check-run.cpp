@@ -1,18 +1,16 @@
 // Times the check run over 200 sites served by nginx on 127.0.0.1 against two baselines in the
 // same run: curl fetching the same pages and the sqlcipher shell storing the same day records.
 #include "BenchSupport.h"
+#include "CheckRunBench.h"
 #include "NginxServer.h"
-#include "TestSupport.h"
 #include "SlowLink.h"
+#include "TestSupport.h"
 
-#include "app/SiteListView.h"
 #include "app/SiteStore.h"
 #include "app/frmMain.h"
-#include "base/Clock.h"
 #include "collect/CheckRun.h"
 #include "collect/DayRecord.h"
 #include "collect/PageFile.h"
-#include "collect/SetBytes.h"
 #include "db/AppSettings.h"
 #include "db/DataControl.h"
 #include "db/Database.h"
@@ -21,17 +19,10 @@
 #include "ui/Dialogs.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QLabel>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QToolButton>
-#include <QTreeWidgetItem>
-#include <algorithm>
-#include <sqlite3.h>
 #include <stdexcept>
 #include <sys/resource.h>
 
@@ -45,19 +36,12 @@ using TestSupport::control;
 constexpr int Runs = 5;
 constexpr int Sites = 200;
 constexpr int Days = 1095;
-const char* Login = "raqadmin";
-const char* Password = "bench-Secret-7";
 
-QDate checkedDay()
-{
-    return Clock::today().addDays(-1);
-}
-
-// Different for every site, so that a record stored in the wrong table is noticed.
-double siteBytes(int n)
-{
-    return 1'000'000.0 + n * 7'919.0;
-}
+using CheckRunBench::checkedDay;
+using CheckRunBench::freshFolder;
+using CheckRunBench::Login;
+using CheckRunBench::Password;
+using CheckRunBench::siteBytes;
 
 QString pagePath(int n)
 {
@@ -79,77 +63,16 @@ QByteArray statsPage(int n)
         .toLatin1();
 }
 
-void step(Database& db, sqlite3_stmt* st)
-{
-    const int rc = sqlite3_step(st);
-    if (rc != SQLITE_DONE)
-        db.failFromEngine(rc);
-}
-
-void bindText(sqlite3_stmt* st, int i, const QString& text)
-{
-    const QByteArray t = text.toUtf8();
-    sqlite3_bind_text(st, i, t.constData(), t.size(), SQLITE_TRANSIENT);
-}
-
-// A long-used installation whose check of yesterday is still to come: make-bench-db's sites
-// and days without yesterday, each site's address on the private server, and the login.
+// A long-used installation whose check of yesterday is still to come, each site's address on
+// the private server.
 void makeTemplate(const QString& file, const NginxServer& web)
 {
-    Bench::makeDatabase(file, Sites, Days);
-    Database db;
-    db.open(file, AppSettings::connectString());
-    db.exec(QStringLiteral("BEGIN"));
-    const QString day = checkedDay().toString(Qt::ISODate);
-    for (int n = 1; n <= Sites; ++n) {
-        const QString table = quoteIdentifier(SiteDatabase::siteTableName(n));
-        sqlite3_stmt* st =
-            db.statement(QStringLiteral("DELETE FROM %1 WHERE \"Date\" = ?1").arg(table));
-        bindText(st, 1, day);
-        step(db, st);
-        st = db.statement(
-            QStringLiteral("UPDATE %1 SET \"URL\" = ?1 WHERE rowid = (SELECT min(rowid) FROM %1)")
-                .arg(table));
-        bindText(st, 1, web.url(pagePath(n)));
-        step(db, st);
-    }
-    sqlite3_stmt* st =
-        db.statement(QStringLiteral("UPDATE \"System\" SET \"Login\" = ?1, \"Password\" = ?2"));
-    bindText(st, 1, QLatin1String(Login));
-    bindText(st, 2, QLatin1String(Password));
-    step(db, st);
-    db.exec(QStringLiteral("COMMIT"));
+    CheckRunBench::makeTemplate(file, Sites, Days, [&web](int n) { return web.url(pagePath(n)); });
 }
 
-// A new folder holding a copy of the template as "Tarvo.mdb".
-QString freshFolder(const QString& work, const QString& name, const QString& source)
-{
-    const QString folder = work + QLatin1Char('/') + name;
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    if (!QFile::copy(source, folder + QStringLiteral("/Tarvo.mdb")))
-        die(QStringLiteral("cannot copy %1").arg(source));
-    return folder;
-}
-
-// Sites whose record of the checked day holds its own byte count, one record each.
 int recordsStored(const QString& folder)
 {
-    Database db;
-    db.open(folder + QStringLiteral("/Tarvo.mdb"), AppSettings::connectString());
-    int stored = 0;
-    for (int n = 1; n <= Sites; ++n) {
-        sqlite3_stmt* st = db.statement(
-            QStringLiteral("SELECT count(*), total(\"Bytes\") FROM %1 WHERE \"Date\" = ?1")
-                .arg(quoteIdentifier(SiteDatabase::siteTableName(n))));
-        bindText(st, 1, checkedDay().toString(Qt::ISODate));
-        if (sqlite3_step(st) != SQLITE_ROW)
-            db.failFromEngine(sqlite3_errcode(db.handle()));
-        if (sqlite3_column_int(st, 0) == 1 && sqlite3_column_double(st, 1) == siteBytes(n))
-            ++stored;
-        sqlite3_reset(st);
-    }
-    return stored;
+    return CheckRunBench::recordsStored(folder, Sites);
 }
 
 // Processor time of this process, user and system: unlike the clock it does not count the
@@ -202,17 +125,7 @@ RunTimes timeCheckRun(const QString& folder)
     run.cpu = cpuSeconds() - cpu;
     run.end = run.seconds - complete / 1e9;
 
-    double total = 0;
-    for (int n = 1; n <= Sites; ++n) {
-        const QString result =
-            control<SiteListView>(w, "ListView1")->row(n)->text(SiteListView::ColTransferred);
-        if (result.startsWith(QLatin1String("Error")))
-            die(QStringLiteral("site %1: %2").arg(n).arg(result));
-        total += siteBytes(n);
-    }
-    if (control<QLabel>(w, "lblToday")->text() != SetBytes(total))
-        die(QStringLiteral("the run's total is %1, not %2")
-                .arg(control<QLabel>(w, "lblToday")->text(), SetBytes(total)));
+    CheckRunBench::verifyWindowRun(w, Sites);
     return run;
 }
 
@@ -220,7 +133,7 @@ RunTimes timeCheckRun(const QString& folder)
 // nothing painted.
 RunTimes timeEngine(const QString& folder, const NginxServer& web)
 {
-    SiteStore store(folder);
+    SiteStore store(folder + QStringLiteral("/Tarvo.mdb"));
     store.open();
     const QTemporaryDir pages;
     PageFile pageFile(pages.path() + QLatin1Char('/'));
@@ -260,42 +173,6 @@ RunTimes timeStoring(const QString& folder)
     times.seconds = timer.nsecsElapsed() / 1e9;
     times.cpu = cpuSeconds() - cpu;
     return times;
-}
-
-// One curl for all pages, one after another over its kept-alive connection.
-double timeCurl(const NginxServer& web)
-{
-    QStringList args{QStringLiteral("--silent"), QStringLiteral("--user"),
-                     QStringLiteral("%1:%2").arg(QLatin1String(Login), QLatin1String(Password)),
-                     QStringLiteral("--write-out"), QStringLiteral("%{http_code}\\n")};
-    for (int n = 1; n <= Sites; ++n)
-        args << QStringLiteral("--output") << QStringLiteral("/dev/null") << web.url(pagePath(n));
-    QProcess curl;
-    QElapsedTimer timer;
-    timer.start();
-    curl.start(QStringLiteral("curl"), args);
-    if (!curl.waitForFinished(120000))
-        die(QStringLiteral("curl did not finish"));
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    const QStringList codes = QString::fromLatin1(curl.readAllStandardOutput()).split('\n');
-    if (curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0 ||
-        codes.count(QStringLiteral("200")) != Sites)
-        die(QStringLiteral("curl failed: %1 %2")
-                .arg(codes.join(' '), QString::fromLocal8Bit(curl.readAllStandardError())));
-    return seconds;
-}
-
-// The shell storing the same records, each INSERT its own transaction.
-double timeShell(const QString& folder)
-{
-    QString script = Bench::keyStatement();
-    const QString day = checkedDay().toString(Qt::ISODate);
-    for (int n = 1; n <= Sites; ++n)
-        script += QStringLiteral("INSERT INTO Site%1 (Date, Bytes) VALUES ('%2', %3);\n")
-                      .arg(n)
-                      .arg(day)
-                      .arg(qint64(siteBytes(n)));
-    return Bench::runShell(folder, QStringLiteral("Tarvo.mdb"), script).seconds;
 }
 
 // Makes the database and times the three, run by run.
@@ -338,9 +215,9 @@ void measure(const NginxServer& web, const QString& work)
         engineCpu << e.cpu;
         if (recordsStored(engineFolder) != Sites)
             die(QStringLiteral("records stored by the engine alone are missing"));
-        curl << timeCurl(web);
+        curl << CheckRunBench::timeCurl(Sites, 1, [&web](int n) { return web.url(pagePath(n)); });
         const QString shellFolder = freshFolder(work, QStringLiteral("shell"), source);
-        shell << timeShell(shellFolder);
+        shell << CheckRunBench::timeShell(shellFolder, Sites);
         const int shellStored = recordsStored(shellFolder);
         out() << "run " << run + 1 << ": check run " << ours.last() << " s, " << stored << " of "
               << Sites << " records stored; curl " << curl.last() << " s; sqlcipher shell "

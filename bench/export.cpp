@@ -153,10 +153,5 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    try {
-        return run(argc, argv);
-    } catch (const Bench::Failure& e) {
-        QTextStream(stderr) << "export: " << e.what() << "\n";
-        return 1;
-    }
+    return Bench::guarded("export", [&]() { return run(argc, argv); });
 }

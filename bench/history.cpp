@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <cmath>
 #include <sys/resource.h>
 
 namespace {
@@ -91,6 +90,12 @@ QStringList shellSums(const QString& file, const QString& query, double* seconds
     return QString::fromUtf8(run.output).trimmed().split('|');
 }
 
+// Every site checked, as the main window gives them to the history commands.
+SiteSelection allSitesChecked()
+{
+    return SiteSelection{Sites, siteTables()};
+}
+
 // The program holds its database open; each run opens it afresh all the same, as the shell
 // must, so that both pay the key derivation. Timed from opening until the window is shown.
 struct Timed
@@ -108,12 +113,7 @@ Timed timeReport(const QString& file, const QDate& date)
     Database db;
     db.open(file, AppSettings::connectString());
     QWidget main;
-    HistoryCommands commands(
-        db,
-        []() {
-            return SiteSelection{Sites, siteTables()};
-        },
-        &main);
+    HistoryCommands commands(db, allSitesChecked, &main);
     commands.cmdCalendar_Click();
     commands.calendar()->MonthView1_DateClick(date);
     if (!commands.dateWindow() || !commands.dateWindow()->isVisible())
@@ -136,12 +136,7 @@ Timed timeGraph(const QString& file)
     Database db;
     db.open(file, AppSettings::connectString());
     QWidget main;
-    HistoryCommands commands(
-        db,
-        []() {
-            return SiteSelection{Sites, siteTables()};
-        },
-        &main);
+    HistoryCommands commands(db, allSitesChecked, &main);
     commands.cmdGraph_Click();
     if (!commands.graph() || !commands.graph()->isVisible())
         die(QStringLiteral("the graph did not load"));
@@ -155,11 +150,6 @@ Timed timeGraph(const QString& file)
         sum += bar.value;
     t.check = SetBytes(sum);
     return t;
-}
-
-double megabytes(long kib)
-{
-    return std::round(kib * 1024 / 1e5) / 10;
 }
 
 int run(int argc, char** argv)
@@ -177,9 +167,7 @@ int run(int argc, char** argv)
     QDir().mkpath(folder);
     const QString file = folder + QStringLiteral("/sites%1-days%2.mdb").arg(Sites).arg(Days);
     Bench::makeDatabaseEndingYesterday(file, Sites, Days);
-    out() << "database: " << file << " (" << Sites << " sites, " << Days
-          << " days ending yesterday, " << QFile(file).size() / (1024 * 1024) << " MiB)"
-          << Qt::endl;
+    Bench::describeDatabase(file, Sites, Days);
 
     // A day in the middle of the stored years, and this month for the graph.
     const QDate today = Clock::today();
@@ -240,7 +228,7 @@ int run(int argc, char** argv)
               << " s (goal: under 0.3 s), sqlcipher shell " << median(shell[i]) << " s, ratio "
               << median(ours[i]) / median(shell[i]) << " (goal: at most 2); the figures alone "
               << median(again[i]) << " s" << Qt::endl;
-    out() << "peak memory: " << megabytes(usage.ru_maxrss) << " MB (goal: under 200 MB)"
+    out() << "peak memory: " << Bench::megabytes(usage.ru_maxrss) << " MB (goal: under 200 MB)"
           << Qt::endl;
     return 0;
 }
@@ -249,10 +237,5 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    try {
-        return run(argc, argv);
-    } catch (const Bench::Failure& e) {
-        QTextStream(stderr) << "history: " << e.what() << "\n";
-        return 1;
-    }
+    return Bench::guarded("history", [&]() { return run(argc, argv); });
 }

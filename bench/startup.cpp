@@ -19,7 +19,6 @@
 #include <QTextStream>
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sys/resource.h>
@@ -187,12 +186,6 @@ ShellTotals timeShell(const QString& file, const QString& query)
     return {run.seconds, sums.at(0).toDouble(), sums.at(1).toDouble()};
 }
 
-// ru_maxrss counts KiB; the goal is in MB of 10^6 bytes.
-double megabytes(qint64 kib)
-{
-    return std::round(kib * 1024 / 1e5) / 10;
-}
-
 int runParent(int argc, char** argv)
 {
     // Both the parent and its children read the sandbox, so it is set before anything else.
@@ -215,9 +208,7 @@ int runParent(int argc, char** argv)
     QFile::remove(file);
     if (!QFile::copy(made, file))
         die(QStringLiteral("cannot copy %1").arg(made));
-    out() << "database: " << file << " (" << Sites << " sites, " << Days
-          << " days ending yesterday, " << QFile(file).size() / (1024 * 1024) << " MiB)"
-          << Qt::endl;
+    Bench::describeDatabase(file, Sites, Days);
 
     const QString query = totalsQuery();
     // One untimed round, so that every run meets the file in the page cache.
@@ -238,8 +229,8 @@ int runParent(int argc, char** argv)
         shell << t.seconds;
         peakKb = std::max(peakKb, s.maxRssKb);
         out() << "run " << run + 1 << ": start-up " << s.seconds() << " s, peak memory "
-              << megabytes(s.maxRssKb) << " MB (yesterday " << s.today << ", this month " << s.total
-              << "); sqlcipher shell " << t.seconds << " s" << Qt::endl;
+              << Bench::megabytes(s.maxRssKb) << " MB (yesterday " << s.today << ", this month "
+              << s.total << "); sqlcipher shell " << t.seconds << " s" << Qt::endl;
     }
 
     out() << "medians of the phases (seconds from process start; in brackets, timed on their "
@@ -251,7 +242,7 @@ int runParent(int argc, char** argv)
     out() << "median: start-up " << ours << " s (goal: under 1.5 s), sqlcipher shell "
           << median(shell) << " s, ratio " << ours / median(shell) << " (goal: at most 3)"
           << Qt::endl;
-    out() << "peak memory: " << megabytes(peakKb) << " MB (goal: under 200 MB)" << Qt::endl;
+    out() << "peak memory: " << Bench::megabytes(peakKb) << " MB (goal: under 200 MB)" << Qt::endl;
     return 0;
 }
 
@@ -259,12 +250,9 @@ int runParent(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    try {
+    return Bench::guarded("startup", [&]() {
         if (argc == 4 && std::strcmp(argv[1], ChildFlag) == 0)
             return runChild(argc, argv);
         return runParent(argc, argv);
-    } catch (const Bench::Failure& e) {
-        QTextStream(stderr) << "startup: " << e.what() << "\n";
-        return 1;
-    }
+    });
 }
