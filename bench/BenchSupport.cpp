@@ -16,6 +16,16 @@
 
 namespace Bench {
 
+bool smoke()
+{
+    return qEnvironmentVariable("TARVO_BENCH_SMOKE") == QLatin1String("1");
+}
+
+int size(int full, int smokeSize)
+{
+    return smoke() ? smokeSize : full;
+}
+
 void die(const QString& message)
 {
     throw Failure(message);

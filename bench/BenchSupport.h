@@ -21,6 +21,12 @@ public:
     explicit Failure(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
+// With TARVO_BENCH_SMOKE=1 a benchmark runs once on a few sites, only to show that it still
+// works (the suite runs it so); its figures then mean nothing.
+bool smoke();
+// full, or smoke when smoke() is true.
+int size(int full, int smoke);
+
 [[noreturn]] void die(const QString& message);
 // Runs a benchmark's body: a failure is printed after the program's name and gives status 1.
 int guarded(const char* program, const std::function<int()>& body);

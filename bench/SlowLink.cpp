@@ -17,9 +17,9 @@ namespace {
 using Bench::die;
 using Bench::out;
 
-constexpr int Sites = 1000;
-constexpr int Days = 30;
-constexpr int DelayMs = 100;
+const int Sites = Bench::size(1000, 16);
+const int Days = Bench::size(30, 5);
+const int DelayMs = Bench::size(100, 10);
 constexpr int Parallel = 8;
 using CheckRunBench::checkedDay;
 using CheckRunBench::freshFolder;

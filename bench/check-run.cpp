@@ -33,9 +33,9 @@ using Bench::median;
 using Bench::out;
 using TestSupport::control;
 
-constexpr int Runs = 5;
-constexpr int Sites = 200;
-constexpr int Days = 1095;
+const int Runs = Bench::size(5, 1);
+const int Sites = Bench::size(200, 8);
+const int Days = Bench::size(1095, 40);
 
 using CheckRunBench::checkedDay;
 using CheckRunBench::freshFolder;

@@ -19,7 +19,7 @@ using Bench::die;
 using Bench::median;
 using Bench::out;
 
-constexpr int Runs = 3;
+const int Runs = Bench::size(3, 1);
 
 // The database is made once and kept in build/bench-data/ for later runs.
 QString benchDatabase(const QString& dataDir, int sites, int days)

@@ -22,9 +22,9 @@ using Bench::die;
 using Bench::median;
 using Bench::out;
 
-constexpr int Runs = 3;
-constexpr int Sites = 1000;
-constexpr int Days = 1095;
+const int Runs = Bench::size(3, 1);
+const int Sites = Bench::size(1000, 6);
+const int Days = Bench::size(1095, 40);
 
 struct Timed
 {
@@ -94,7 +94,9 @@ int run(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir settings;
     Bench::useSettingsSandbox(settings, QStringLiteral("User"));
-    const QString folder = QStringLiteral(TARVO_BUILD_DIR "/bench-data/export");
+    // A folder for each size, as the program reads the database beside itself.
+    const QString folder =
+        QStringLiteral(TARVO_BUILD_DIR "/bench-data/export-sites%1-days%2").arg(Sites).arg(Days);
     QDir().mkpath(folder);
     const QString database = folder + QStringLiteral("/Tarvo.mdb");
     if (!QFile::exists(database)) {

@@ -28,9 +28,9 @@ using Bench::die;
 using Bench::median;
 using Bench::out;
 
-constexpr int Runs = 5;
-constexpr int Sites = 1000;
-constexpr int Days = 1095;
+const int Runs = Bench::size(5, 1);
+const int Sites = Bench::size(1000, 6);
+const int Days = Bench::size(1095, 40);
 
 QStringList siteTables()
 {
