@@ -86,6 +86,23 @@ private:
     QProcess m_process;
 };
 
+// Sites "site1" to "siteN", each behind a login of its own, whose pages report 1000 + n bytes on
+// 12 December 2026.
+void addPages(NginxServer& web, int count)
+{
+    for (int n = 1; n <= count; ++n)
+        web.addPage(QStringLiteral("/s%1").arg(n),
+                    statsPage("2026/12/12", QString::number(1000 + n)),
+                    QStringLiteral("login%1").arg(n), QStringLiteral("pass%1").arg(n));
+}
+
+void addSites(TempDb& t, const NginxServer& web, int count)
+{
+    for (int n = 1; n <= count; ++n)
+        t.addSite(n, QStringLiteral("site%1").arg(n), web.url(QStringLiteral("/s%1").arg(n)), true,
+                  true);
+}
+
 // The days stored in a site's table, as "yyyy-mm-dd=bytes".
 QStringList storedDays(TempDb& t, int number)
 {
@@ -286,15 +303,10 @@ void tst_CheckCommand::besideTheWindow()
 {
     const int count = 40;
     NginxServer web;
-    for (int n = 1; n <= count; ++n)
-        web.addPage(QStringLiteral("/s%1").arg(n),
-                    statsPage("2026/12/12", QString::number(1000 + n)),
-                    QStringLiteral("login%1").arg(n), QStringLiteral("pass%1").arg(n));
+    addPages(web, count);
     TARVO_START_NGINX(web);
     TempDb t;
-    for (int n = 1; n <= count; ++n)
-        t.addSite(n, QStringLiteral("site%1").arg(n), web.url(QStringLiteral("/s%1").arg(n)), true,
-                  true);
+    addSites(t, web, count);
     t.db().close();
 
     CheckProcess tarvo(t.folder());
@@ -326,15 +338,10 @@ void tst_CheckCommand::survivesKillAtAnyMoment()
 {
     const int count = 30;
     NginxServer web;
-    for (int n = 1; n <= count; ++n)
-        web.addPage(QStringLiteral("/s%1").arg(n),
-                    statsPage("2026/12/12", QString::number(1000 + n)),
-                    QStringLiteral("login%1").arg(n), QStringLiteral("pass%1").arg(n));
+    addPages(web, count);
     TARVO_START_NGINX(web);
     TempDb t;
-    for (int n = 1; n <= count; ++n)
-        t.addSite(n, QStringLiteral("site%1").arg(n), web.url(QStringLiteral("/s%1").arg(n)), true,
-                  true);
+    addSites(t, web, count);
     t.db().close();
     const QString original = t.folder() + "/original.mdb";
     QVERIFY(QFile::copy(t.path(), original));
