@@ -16,14 +16,9 @@
 
 namespace Bench {
 
-bool smoke()
+int size(int full, int smoke)
 {
-    return qEnvironmentVariable("TARVO_BENCH_SMOKE") == QLatin1String("1");
-}
-
-int size(int full, int smokeSize)
-{
-    return smoke() ? smokeSize : full;
+    return qEnvironmentVariable("TARVO_BENCH_SMOKE") == QLatin1String("1") ? smoke : full;
 }
 
 void die(const QString& message)

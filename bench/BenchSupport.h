@@ -21,10 +21,9 @@ public:
     explicit Failure(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
-// With TARVO_BENCH_SMOKE=1 a benchmark runs once on a few sites, only to show that it still
-// works (the suite runs it so); its figures then mean nothing.
-bool smoke();
-// full, or smoke when smoke() is true.
+// A size or a count of rounds: full, or smoke with TARVO_BENCH_SMOKE=1, where a benchmark runs
+// once on a few sites only to show that it still works (the suite runs it so); its figures
+// then mean nothing.
 int size(int full, int smoke);
 
 [[noreturn]] void die(const QString& message);

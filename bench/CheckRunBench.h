@@ -7,8 +7,8 @@
 class QWidget;
 
 // What the check-run benchmarks share: a long-used installation whose check of yesterday is
-// still to come, fresh copies of it, the count of records a run stored, and the window's run
-// timed from the click to its end.
+// still to come, fresh copies of it, the count of records a run stored, the check of the
+// window after a run, and the curl and sqlcipher shell baselines.
 namespace CheckRunBench {
 
 inline constexpr const char* Login = "raqadmin";
