@@ -106,9 +106,8 @@ int run(const QStringList& arguments, const QString& databasePath)
         say(QStringLiteral("no private temporary folder can be made for the pages"));
         return 1;
     }
-    // The window may be checking at the same time with the page file of its own.
-    PageFile pageFile(tempDir,
-                      QStringLiteral("trvcst-%1.tmp").arg(QCoreApplication::applicationPid()));
+    // The window may be checking at the same time, with the page file of its own process.
+    PageFile pageFile(tempDir);
     ickHTTP http;
     CheckRun run(store.data(), pageFile, http);
     run.setInstallType(AppSettings::installType());

@@ -1,5 +1,6 @@
 #include "collect/PageFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -15,6 +16,11 @@ QString systemError(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 } // namespace
+
+QString PageFile::processFileName()
+{
+    return QStringLiteral("trvcst-%1.tmp").arg(QCoreApplication::applicationPid());
+}
 
 PageFile::PageFile(const QString& tempDir, const QString& fileName)
     : m_folder(tempDir), m_path(tempDir + fileName)

@@ -13,16 +13,19 @@ public:
     using Failure::Failure;
 };
 
-// The temporary page file "trvcst.tmp" in the program's temporary folder, written once per
+// The temporary page file "trvcst-PID.tmp" in the program's temporary folder, written once per
 // checked site and read back by the page reader.
 class PageFile
 {
 public:
-    static constexpr const char* FileName = "trvcst.tmp";
+    // "trvcst-PID.tmp": the temporary folder is the user's, shared by every program of the user
+    // running at the same time (two windows, a window and a check from a timer), so each names
+    // its page after its process.
+    static QString processFileName();
 
-    // tempDir ends with a path separator. A run beside another one (the window and a check
-    // from a timer, or parallel downloads) gives each page its own file name.
-    explicit PageFile(const QString& tempDir, const QString& fileName = QLatin1String(FileName));
+    // tempDir ends with a path separator. Parallel downloads give each slot a file name of its
+    // own.
+    explicit PageFile(const QString& tempDir, const QString& fileName = processFileName());
     QString path() const { return m_path; }
     // The folder, with its closing separator.
     QString folder() const { return m_folder; }

@@ -1,1 +1,7 @@
 tarvo_add_test(tst_CheckCommand SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_CheckCommand.cpp LABELS app TIMEOUT 300)
+# A second window in a process of its own, beside the test's window.
+add_executable(tarvo-window-check-helper ${CMAKE_CURRENT_LIST_DIR}/window-check-helper.cpp)
+target_link_libraries(tarvo-window-check-helper PRIVATE tarvoui)
+add_dependencies(tst_CheckCommand tarvo-window-check-helper)
+target_compile_definitions(tst_CheckCommand PRIVATE
+    TARVO_WINDOW_CHECK_HELPER="$<TARGET_FILE:tarvo-window-check-helper>")

@@ -67,8 +67,14 @@ public:
     Outcome finish()
     {
         Outcome outcome;
-        if (!m_process.waitForFinished(90000) || m_process.exitStatus() != QProcess::NormalExit)
+        // The window's check runs the event loop, which may have seen the program end already.
+        if ((m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(90000)) ||
+            m_process.exitStatus() != QProcess::NormalExit) {
+            outcome.errors = QStringLiteral("the program did not end by itself (%1): %2")
+                                 .arg(m_process.errorString(),
+                                      QString::fromUtf8(m_process.readAllStandardError()));
             return outcome;
+        }
         outcome.exitCode = m_process.exitCode();
         const QString out = QString::fromUtf8(m_process.readAllStandardOutput());
         outcome.lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -86,21 +92,24 @@ private:
     QProcess m_process;
 };
 
-// Sites "site1" to "siteN", each behind a login of its own, whose pages report 1000 + n bytes on
-// 12 December 2026.
-void addPages(NginxServer& web, int count)
+// Pages "/s1" to "/sN" (or another prefix), each behind a login of its own, that report
+// base + n bytes on 12 December 2026.
+void addPages(NginxServer& web, int count, const QString& prefix = QStringLiteral("s"),
+              int base = 1000)
 {
     for (int n = 1; n <= count; ++n)
-        web.addPage(QStringLiteral("/s%1").arg(n),
-                    statsPage("2026/12/12", QString::number(1000 + n)),
+        web.addPage(QStringLiteral("/%1%2").arg(prefix).arg(n),
+                    statsPage("2026/12/12", QString::number(base + n)),
                     QStringLiteral("login%1").arg(n), QStringLiteral("pass%1").arg(n));
 }
 
-void addSites(TempDb& t, const NginxServer& web, int count)
+// Sites "site1" to "siteN" on those pages.
+void addSites(TempDb& t, const NginxServer& web, int count,
+              const QString& prefix = QStringLiteral("s"))
 {
     for (int n = 1; n <= count; ++n)
-        t.addSite(n, QStringLiteral("site%1").arg(n), web.url(QStringLiteral("/s%1").arg(n)), true,
-                  true);
+        t.addSite(n, QStringLiteral("site%1").arg(n),
+                  web.url(QStringLiteral("/%1%2").arg(prefix).arg(n)), true, true);
 }
 
 // The days stored in a site's table, as "yyyy-mm-dd=bytes".
@@ -146,6 +155,7 @@ private slots:
     void lockedDatabase();
     void wrongCommandLine();
     void besideTheWindow();
+    void twoWindowsAtOnce();
     void survivesKillAtAnyMoment();
 
 private:
@@ -315,7 +325,7 @@ void tst_CheckCommand::besideTheWindow()
     tarvo.start();
     control<QToolButton>(w, "cmdCheck")->click();
     const Outcome outcome = tarvo.finish();
-    QCOMPARE(outcome.exitCode, 0);
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.errors));
     QCOMPARE(outcome.lines.size(), count + 1);
     for (int row = 1; row <= count; ++row)
         QVERIFY2(!control<SiteListView>(w, "ListView1")
@@ -330,6 +340,61 @@ void tst_CheckCommand::besideTheWindow()
     t.reopen();
     for (int n = 1; n <= count; ++n)
         QCOMPARE(storedDays(t, n), QStringList{QStringLiteral("2026-12-12=%1").arg(1000 + n)});
+}
+
+// Two windows of the same user checking at the same time, each in a process of its own, share
+// the user's temporary folder: each reads its own pages, never the other's, round after round,
+// and stores each day once.
+void tst_CheckCommand::twoWindowsAtOnce()
+{
+    const int count = 80;
+    const int rounds = 6;
+    NginxServer web;
+    addPages(web, count, QStringLiteral("a"), 1000);
+    addPages(web, count, QStringLiteral("b"), 5000);
+    TARVO_START_NGINX(web);
+    TempDb ours;
+    addSites(ours, web, count, QStringLiteral("a"));
+    ours.db().close();
+    TempDb theirs;
+    addSites(theirs, web, count, QStringLiteral("b"));
+    theirs.db().close();
+
+    frmMain w(ours.folder());
+    QVERIFY(w.startUp());
+    QProcess other;
+    other.start(QStringLiteral(TARVO_WINDOW_CHECK_HELPER),
+                {theirs.folder(), QString::number(rounds)});
+    QVERIFY(other.waitForReadyRead(30000));
+    QCOMPARE(other.readLine().trimmed(), QByteArray("checking"));
+    // The first round stores the day; later ones find it stored and show "*".
+    const auto shown = [](int bytes, int round) {
+        return SetBytes(bytes) + (round > 0 ? QStringLiteral("*") : QString());
+    };
+    for (int round = 0; round < rounds; ++round) {
+        control<QToolButton>(w, "cmdCheck")->click();
+        for (int n = 1; n <= count; ++n)
+            QCOMPARE(
+                control<SiteListView>(w, "ListView1")->row(n)->text(SiteListView::ColTransferred),
+                shown(1000 + n, round));
+    }
+    QVERIFY(other.state() == QProcess::NotRunning || other.waitForFinished(60000));
+    QCOMPARE(other.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(other.exitCode(), 0);
+    const QStringList theirRows =
+        QString::fromUtf8(other.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(theirRows.size(), count * rounds);
+    for (int round = 0; round < rounds; ++round) {
+        for (int n = 1; n <= count; ++n)
+            QCOMPARE(theirRows.at(round * count + n - 1), shown(5000 + n, round));
+    }
+
+    ours.reopen();
+    theirs.reopen();
+    for (int n = 1; n <= count; ++n) {
+        QCOMPARE(storedDays(ours, n), QStringList{QStringLiteral("2026-12-12=%1").arg(1000 + n)});
+        QCOMPARE(storedDays(theirs, n), QStringList{QStringLiteral("2026-12-12=%1").arg(5000 + n)});
+    }
 }
 
 // Killed at any moment, the check leaves every site it reported stored, nothing stored twice

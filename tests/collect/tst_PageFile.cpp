@@ -89,7 +89,8 @@ void tst_PageFile::encode()
 
 void tst_PageFile::nameInTempDir()
 {
-    QCOMPARE(PageFile(QStringLiteral("/tmp/x/")).path(), QStringLiteral("/tmp/x/trvcst.tmp"));
+    QCOMPARE(PageFile(QStringLiteral("/tmp/x/")).path(),
+             QStringLiteral("/tmp/x/trvcst-%1.tmp").arg(QCoreApplication::applicationPid()));
 }
 
 void tst_PageFile::writeReplacesEarlierContent()
@@ -100,7 +101,7 @@ void tst_PageFile::writeReplacesEarlierContent()
     QCOMPARE(contents(file.path()), QByteArray("short\r\n"));
     // Nothing but the page file is left behind.
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("trvcst.tmp")});
+             QStringList{PageFile::processFileName()});
 }
 
 void tst_PageFile::ownerOnly()
