@@ -5,12 +5,14 @@
 #include "app/DatabaseSetup.h"
 #include "app/ExportCommand.h"
 #include "app/MaintenanceCommands.h"
+#include "app/SingleInstance.h"
 #include "app/frmMain.h"
 #include "db/DatabaseLocation.h"
 #include "db/ModRegistry.h"
 #include "ui/Dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTextStream>
 
 CommandLine::Program tarvoProgram()
@@ -82,10 +84,31 @@ int runTarvo(int argc, char** argv)
         frmMain::applicationTitle());
     if (maintenance >= 0)
         return maintenance;
+    // One window per user and database: a later start brings the running one forward.
+    SingleInstance instance(location.path());
+    switch (instance.claim()) {
+    case SingleInstance::Outcome::HandedOver:
+        return 0;
+    case SingleInstance::Outcome::NoAnswer:
+        Dialogs::message(nullptr,
+                         QStringLiteral("Tarvo is already running for the site database %1, but it "
+                                        "does not answer. Nothing was started: end that program, "
+                                        "or wait for it, then start Tarvo again.")
+                             .arg(QDir::toNativeSeparators(location.path())),
+                         QStringLiteral("Tarvo"), QMessageBox::Critical);
+        return 1;
+    case SingleInstance::Outcome::Unavailable:
+        QTextStream(stderr) << "tarvo: another start cannot find this program: "
+                            << instance.problem() << "\n";
+        break;
+    case SingleInstance::Outcome::Claimed:
+        break;
+    }
     if (DatabaseSetup::prepare(location).isEmpty())
         return 1;
 
     frmMain window;
+    QObject::connect(&instance, &SingleInstance::showRequested, &window, &frmMain::bringForward);
     if (!window.startUp())
         return 1;
     // Storing a new login at start-up ends the program.
