@@ -13,13 +13,14 @@ build="$1"
 fail() {
     echo "FAIL: $*" >&2
     local f
+    [ -n "${work:-}" ] || exit 1
     for f in "$work"/*.log "$work"/other/*.log; do
         [ -f "$f" ] && sed -e "s|^|  $(basename "$f"): |" "$f" >&2
     done
     exit 1
 }
 
-for tool in Xvfb twm trayer xdotool sqlcipher; do
+for tool in Xvfb twm trayer xdotool pgrep timeout; do
     command -v "$tool" >/dev/null || fail "$tool is missing (./test.sh installs it)"
 done
 
