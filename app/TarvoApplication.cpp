@@ -104,16 +104,25 @@ int runTarvo(int argc, char** argv)
     case SingleInstance::Outcome::Claimed:
         break;
     }
+    // Until the window is there, a later start brings the start-up question forward.
+    const auto startUpQuestion =
+        QObject::connect(&instance, &SingleInstance::showRequested, &app, []() {
+            if (QWidget* question = QApplication::activeModalWidget()) {
+                question->raise();
+                question->activateWindow();
+            }
+        });
     if (DatabaseSetup::prepare(location).isEmpty())
         return 1;
 
     frmMain window;
-    QObject::connect(&instance, &SingleInstance::showRequested, &window, &frmMain::bringForward);
     if (!window.startUp())
         return 1;
     // Storing a new login at start-up ends the program.
     if (window.isUnloaded())
         return 0;
+    QObject::disconnect(startUpQuestion);
+    QObject::connect(&instance, &SingleInstance::showRequested, &window, &frmMain::bringForward);
     window.showAfterStartUp();
     return app.exec();
 }

@@ -14,7 +14,7 @@ fail() {
     echo "FAIL: $*" >&2
     local f
     [ -n "${work:-}" ] || exit 1
-    for f in "$work"/*.log "$work"/other/*.log; do
+    for f in "$work"/*.log "$work"/other/*.log "$work"/fresh/*.log; do
         [ -f "$f" ] && sed -e "s|^|  $(basename "$f"): |" "$f" >&2
     done
     exit 1
@@ -114,6 +114,13 @@ startAgain() {
     status=$?
     [ "$status" -eq 0 ] || fail "the second start ended with status $status ($1)"
 }
+# onTop WINDOW PLACE: WINDOW is the one seen at the centre of the window PLACE.
+onTop() {
+    eval "$(xdotool getwindowgeometry --shell "$2")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+    eval "$(xdotool getmouselocation --shell)"
+    [ "$WINDOW" = "$1" ]
+}
 alive() { kill -0 "$1" 2>/dev/null || fail "the program $1 ended $2"; }
 
 # Started twice: one process, one window, shown.
@@ -161,12 +168,32 @@ kill "$other"
 wait "$other" 2>/dev/null
 waitfor 20 shownCount 1 || fail "the other program's window stayed"
 
+# Started again while it asks its first question (no database yet): the question comes
+# forward.
+mkdir -p "$work/fresh"
+cp "$build/tarvo" "$work/fresh/tarvo"
+start "$work/fresh"
+fresh=$started
+box() { xdotool search --onlyvisible --name "^Tarvo\$"; }
+waitfor 30 box || fail "a start without a database asked nothing"
+question="$(box | head -1)"
+# The first program's window is put over the question, then the program is started again.
+main="$(mainWindows | head -1)"
+eval "$(xdotool getwindowgeometry --shell "$question")"
+xdotool windowmove "$main" $((X - 20)) $((Y - 20)) windowraise "$main"
+waitfor 10 onTop "$main" "$question" || fail "the question could not be covered"
+timeout 20 "$work/fresh/tarvo" >"$work/fresh/again.log" 2>&1 ||
+    fail "started again beside the question, status $?"
+waitfor 10 onTop "$question" "$question" || fail "started again, the question did not come forward"
+kill "$fresh"
+wait "$fresh" 2>/dev/null
+waitfor 10 eval '! box' || fail "the question stayed after its program ended"
+
 # A hung program: a later start says so and starts nothing.
 kill -STOP "$first"
 "$work/tarvo" >"$work/hung.log" 2>&1 &
 later=$!
 pids+=($later)
-box() { xdotool search --onlyvisible --name "^Tarvo\$"; }
 waitfor 30 box || fail "a start beside a hung program showed no message"
 [ "$(programs | grep -vc "^$later\$")" -eq 1 ] || fail "beside a hung program, another started"
 [ "$(mainCount)" -eq 1 ] || fail "beside a hung program, $(mainCount) windows are shown"
