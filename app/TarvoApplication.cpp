@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTextStream>
+#include <optional>
 
 CommandLine::Program tarvoProgram()
 {
@@ -30,6 +31,44 @@ CommandLine::Program tarvoProgram()
                            "beside the program, else Tarvo.mdb\nin the user's data folder "
                            "($XDG_DATA_HOME/Tarvo/Tarvo Cobalt Monitor).\n")};
 }
+
+namespace {
+
+// Hands this start over to the program already running for the database: the status to end
+// with, or nothing when this program is the one to run.
+std::optional<int> handOver(SingleInstance& instance, const QString& database)
+{
+    switch (instance.claim()) {
+    case SingleInstance::Outcome::HandedOver:
+        return 0;
+    case SingleInstance::Outcome::NoAnswer:
+        Dialogs::message(nullptr,
+                         QStringLiteral("Tarvo is already running for the site database %1, but it "
+                                        "does not answer. Nothing was started: end that program, "
+                                        "or wait for it, then start Tarvo again.")
+                             .arg(QDir::toNativeSeparators(database)),
+                         QStringLiteral("Tarvo"), QMessageBox::Critical);
+        return 1;
+    case SingleInstance::Outcome::Unavailable:
+        QTextStream(stderr) << "tarvo: another start cannot find this program: "
+                            << instance.problem() << "\n";
+        return std::nullopt;
+    case SingleInstance::Outcome::Claimed:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Until the window is there, a later start brings the start-up question forward.
+void raiseStartUpQuestion()
+{
+    if (QWidget* question = QApplication::activeModalWidget()) {
+        question->raise();
+        question->activateWindow();
+    }
+}
+
+} // namespace
 
 int runTarvo(int argc, char** argv)
 {
@@ -86,32 +125,10 @@ int runTarvo(int argc, char** argv)
         return maintenance;
     // One window per user and database: a later start brings the running one forward.
     SingleInstance instance(location.path());
-    switch (instance.claim()) {
-    case SingleInstance::Outcome::HandedOver:
-        return 0;
-    case SingleInstance::Outcome::NoAnswer:
-        Dialogs::message(nullptr,
-                         QStringLiteral("Tarvo is already running for the site database %1, but it "
-                                        "does not answer. Nothing was started: end that program, "
-                                        "or wait for it, then start Tarvo again.")
-                             .arg(QDir::toNativeSeparators(location.path())),
-                         QStringLiteral("Tarvo"), QMessageBox::Critical);
-        return 1;
-    case SingleInstance::Outcome::Unavailable:
-        QTextStream(stderr) << "tarvo: another start cannot find this program: "
-                            << instance.problem() << "\n";
-        break;
-    case SingleInstance::Outcome::Claimed:
-        break;
-    }
-    // Until the window is there, a later start brings the start-up question forward.
+    if (const auto status = handOver(instance, location.path()))
+        return *status;
     const auto startUpQuestion =
-        QObject::connect(&instance, &SingleInstance::showRequested, &app, []() {
-            if (QWidget* question = QApplication::activeModalWidget()) {
-                question->raise();
-                question->activateWindow();
-            }
-        });
+        QObject::connect(&instance, &SingleInstance::showRequested, &app, &raiseStartUpQuestion);
     if (DatabaseSetup::prepare(location).isEmpty())
         return 1;
 
