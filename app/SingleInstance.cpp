@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include "base/PrivateFolder.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -9,7 +11,6 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QTimer>
-#include <cerrno>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,21 +26,6 @@ constexpr int MaxPendingConnections = 8;
 bool isPrivateFolder(const struct stat& st)
 {
     return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 0077) == 0;
-}
-
-// The folder at path, made when missing; never someone else's folder or a link planted in
-// our name.
-QString makePrivate(const QString& path)
-{
-    const QByteArray p = QFile::encodeName(path);
-    if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST)
-        return QString();
-    struct stat st;
-    if (::lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        return QString();
-    if ((st.st_mode & 0077) != 0 && ::chmod(p.constData(), 0700) != 0)
-        return QString();
-    return path;
 }
 
 QString canonicalDatabasePath(const QString& path)
@@ -75,11 +61,12 @@ QString SingleInstance::runtimeFolder()
     struct stat st;
     if (QDir::isAbsolutePath(runtime) && ::stat(QFile::encodeName(runtime).constData(), &st) == 0 &&
         isPrivateFolder(st)) {
-        const QString folder = makePrivate(runtime + QStringLiteral("/tarvo"));
+        const QString folder = PrivateFolder::make(runtime + QStringLiteral("/tarvo"));
         if (!folder.isEmpty())
             return folder;
     }
-    return makePrivate(QStringLiteral("%1/tarvo-runtime-%2").arg(QDir::tempPath()).arg(::getuid()));
+    return PrivateFolder::make(
+        QStringLiteral("%1/tarvo-runtime-%2").arg(QDir::tempPath()).arg(::getuid()));
 }
 
 QString SingleInstance::socketName(uid_t user, const QString& databasePath)

@@ -8,6 +8,9 @@
 # Usage: second-start.sh BUILD_DIR
 set -uo pipefail
 
+# shellcheck source=../support/desktop.sh
+. "$(dirname "$0")/../support/desktop.sh"
+
 build="$1"
 
 fail() {
@@ -54,21 +57,7 @@ for _ in $(seq 50); do grep -q "added" "$work/demo.log" && break; sleep 0.1; don
 grep -q "added" "$work/demo.log" || fail "the demo appliance did not start"
 cp "$work/Tarvo.mdb" "$work/other/Tarvo.mdb"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-printf '%s\n' RandomPlacement 'UsePPosition "on"' NoTitle 'TitleFont "fixed"' \
-    'ResizeFont "fixed"' 'MenuFont "fixed"' 'IconFont "fixed"' 'IconManagerFont "fixed"' \
-    >"$work/twmrc"
-twm -f "$work/twmrc" >/dev/null 2>&1 &
-pids+=($!)
-trayer --edge top --align left --widthtype pixel --width 120 --heighttype pixel --height 32 \
-    --SetDockType true --transparent false >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
+start_desktop
 
 # waitfor SECONDS COMMAND...: runs the command until it succeeds.
 waitfor() {
