@@ -93,10 +93,15 @@ SingleInstance::Outcome SingleInstance::claim()
     if (m_socketPath.isEmpty())
         return Outcome::Unavailable;
     // Two starts at the same moment must not both replace a dead socket and both listen.
-    QLockFile lock(m_socketPath + QStringLiteral(".lock"));
-    if (!lock.tryLock(AnswerTimeoutMs))
-        return lock.error() == QLockFile::LockFailedError ? Outcome::NoAnswer
-                                                          : Outcome::Unavailable;
+    const QString lockPath = m_socketPath + QStringLiteral(".lock");
+    QLockFile lock(lockPath);
+    if (!lock.tryLock(AnswerTimeoutMs)) {
+        // Held that long: by a start that hangs half-way.
+        if (lock.error() == QLockFile::LockFailedError)
+            return Outcome::NoAnswer;
+        m_problem = QStringLiteral("cannot lock %1").arg(lockPath);
+        return Outcome::Unavailable;
+    }
     switch (ask()) {
     case Asked::Answered:
         return Outcome::HandedOver;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +29,7 @@ private slots:
     void secondStartHandsOver();
     void deadProgramsSocketReplaced();
     void silentProgramIsNoAnswer();
+    void startHungHalfWayIsNoAnswer();
     void onlyTheExactRequestIsAnswered_data();
     void onlyTheExactRequestIsAnswered();
     void otherUserIgnored();
@@ -257,6 +259,19 @@ void tst_SingleInstance::silentProgramIsNoAnswer()
     // The hung program's socket stays; it may still recover.
     QVERIFY(QFile::exists(instance.socketPath()));
     ::close(fd);
+}
+
+void tst_SingleInstance::startHungHalfWayIsNoAnswer()
+{
+    QTemporaryDir folder;
+    SingleInstance instance(folder.filePath(QStringLiteral("Tarvo.mdb")), folder.path());
+    // Another start holds the lock of the socket and does not go on: it is not taken over.
+    QLockFile other(instance.socketPath() + QStringLiteral(".lock"));
+    QVERIFY(other.tryLock(0));
+    QCOMPARE(instance.claim(), SingleInstance::Outcome::NoAnswer);
+    QVERIFY(!QFile::exists(instance.socketPath()));
+    other.unlock();
+    QCOMPARE(instance.claim(), SingleInstance::Outcome::Claimed);
 }
 
 void tst_SingleInstance::onlyTheExactRequestIsAnswered_data()
