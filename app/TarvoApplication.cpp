@@ -50,7 +50,7 @@ std::optional<int> handOver(SingleInstance& instance, const QString& database)
                          QStringLiteral("Tarvo"), QMessageBox::Critical);
         return 1;
     case SingleInstance::Outcome::Unavailable:
-        QTextStream(stderr) << "tarvo: another start cannot find this program: "
+        QTextStream(stderr) << "tarvo: later starts cannot hand over to this program: "
                             << instance.problem() << "\n";
         return std::nullopt;
     case SingleInstance::Outcome::Claimed:
