@@ -188,7 +188,7 @@ waitfor 30 box || fail "a start beside a hung program showed no message"
 [ "$(mainCount)" -eq 1 ] || fail "beside a hung program, $(mainCount) windows are shown"
 # The user reads the message and confirms it with the keyboard.
 b="$(box | head -1)"
-xdotool windowactivate --sync "$b" 2>/dev/null || xdotool windowfocus --sync "$b"
+xdotool windowfocus --sync "$b"
 xdotool key Return
 for _ in $(seq 100); do kill -0 "$later" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$later" 2>/dev/null && fail "the message beside a hung program did not end that start"
