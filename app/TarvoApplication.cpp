@@ -5,13 +5,16 @@
 #include "app/DatabaseSetup.h"
 #include "app/ExportCommand.h"
 #include "app/MaintenanceCommands.h"
+#include "app/SingleInstance.h"
 #include "app/frmMain.h"
 #include "db/DatabaseLocation.h"
 #include "db/ModRegistry.h"
 #include "ui/Dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTextStream>
+#include <optional>
 
 CommandLine::Program tarvoProgram()
 {
@@ -28,6 +31,44 @@ CommandLine::Program tarvoProgram()
                            "beside the program, else Tarvo.mdb\nin the user's data folder "
                            "($XDG_DATA_HOME/Tarvo/Tarvo Cobalt Monitor).\n")};
 }
+
+namespace {
+
+// Hands this start over to the program already running for the database: the status to end
+// with, or nothing when this program is the one to run.
+std::optional<int> handOver(SingleInstance& instance, const QString& database)
+{
+    switch (instance.claim()) {
+    case SingleInstance::Outcome::HandedOver:
+        return 0;
+    case SingleInstance::Outcome::NoAnswer:
+        Dialogs::message(nullptr,
+                         QStringLiteral("Tarvo is already running for the site database %1, but it "
+                                        "does not answer. Nothing was started: end that program, "
+                                        "or wait for it, then start Tarvo again.")
+                             .arg(QDir::toNativeSeparators(database)),
+                         QStringLiteral("Tarvo"), QMessageBox::Critical);
+        return 1;
+    case SingleInstance::Outcome::Unavailable:
+        QTextStream(stderr) << "tarvo: later starts cannot hand over to this program: "
+                            << instance.problem() << "\n";
+        return std::nullopt;
+    case SingleInstance::Outcome::Claimed:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Until the window is there, a later start brings the start-up question forward.
+void raiseStartUpQuestion()
+{
+    if (QWidget* question = QApplication::activeModalWidget()) {
+        question->raise();
+        question->activateWindow();
+    }
+}
+
+} // namespace
 
 int runTarvo(int argc, char** argv)
 {
@@ -82,6 +123,12 @@ int runTarvo(int argc, char** argv)
         frmMain::applicationTitle());
     if (maintenance >= 0)
         return maintenance;
+    // One window per user and database: a later start brings the running one forward.
+    SingleInstance instance(location.path());
+    if (const auto status = handOver(instance, location.path()))
+        return *status;
+    const auto startUpQuestion =
+        QObject::connect(&instance, &SingleInstance::showRequested, &app, &raiseStartUpQuestion);
     if (DatabaseSetup::prepare(location).isEmpty())
         return 1;
 
@@ -91,6 +138,8 @@ int runTarvo(int argc, char** argv)
     // Storing a new login at start-up ends the program.
     if (window.isUnloaded())
         return 0;
+    QObject::disconnect(startUpQuestion);
+    QObject::connect(&instance, &SingleInstance::showRequested, &window, &frmMain::bringForward);
     window.showAfterStartUp();
     return app.exec();
 }

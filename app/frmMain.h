@@ -50,6 +50,8 @@ public:
     bool startUp();
     // Shows the window unless start-up sent it to the tray or ended the program.
     void showAfterStartUp();
+    // Shows the window as "Open" in the tray menu does: restored, raised and activated.
+    void bringForward() { mnuOpen_Click(); }
     // " Tarvo Cobalt RaQ Server Data Transfer Monitor v" and the version.
     static QString applicationTitle();
     // True once the window has been unloaded, for example after a new login was stored.

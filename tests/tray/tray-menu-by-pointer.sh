@@ -8,6 +8,9 @@
 #   wrapper: a command the program runs under, e.g. valgrind with its options.
 set -uo pipefail
 
+# shellcheck source=../support/desktop.sh
+. "$(dirname "$0")/../support/desktop.sh"
+
 build="$1"
 shift
 wrapper=("$@")
@@ -58,24 +61,7 @@ sql() {
 }
 sql "UPDATE System SET Minimized='yes';" >/dev/null
 
-# Xvfb picks a free display itself and tells its number.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-# A window manager, so that the window can be minimised as on a desktop; it places windows by
-# itself instead of asking for a click.
-printf '%s\n' RandomPlacement 'UsePPosition "on"' NoTitle 'TitleFont "fixed"' \
-    'ResizeFont "fixed"' 'MenuFont "fixed"' 'IconFont "fixed"' 'IconManagerFont "fixed"' \
-    >"$work/twmrc"
-twm -f "$work/twmrc" >/dev/null 2>&1 &
-pids+=($!)
-trayer --edge top --align left --widthtype pixel --width 120 --heighttype pixel --height 32 \
-    --SetDockType true --transparent false >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
+start_desktop
 
 "${wrapper[@]}" "$work/tarvo" >"$work/tarvo.log" 2>&1 &
 tarvo=$!
