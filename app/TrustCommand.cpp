@@ -27,8 +27,8 @@ QString quoted(const QString& text)
 {
     const qsizetype limit = 40;
     const QString simple = text.simplified();
-    return QLatin1Char('"') + (simple.size() > limit ? simple.left(limit) + QChar(0x2026) : simple) +
-           QLatin1Char('"');
+    return QLatin1Char('"') +
+           (simple.size() > limit ? simple.left(limit) + QChar(0x2026) : simple) + QLatin1Char('"');
 }
 
 struct Usage

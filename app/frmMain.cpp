@@ -6,12 +6,11 @@
 #include "app/ScheduleControl.h"
 #include "app/SessionAutostart.h"
 #include "app/SiteListCommands.h"
-#include "app/frmTrustCertificate.h"
-#include "net/CertificatePins.h"
 #include "app/SiteListView.h"
 #include "app/StoredPreferences.h"
 #include "app/TempFolder.h"
 #include "app/frmPopulate.h"
+#include "app/frmTrustCertificate.h"
 #include "app/modTarvo.h"
 #include "base/Clock.h"
 #include "collect/CheckRun.h"
@@ -23,6 +22,7 @@
 #include "db/DatabaseLocation.h"
 #include "db/SiteDatabase.h"
 #include "history/HistoryCommands.h"
+#include "net/CertificatePins.h"
 #include "net/ickHTTP.h"
 #include "net/ickNetDial.h"
 #include "net/modDUN.h"
@@ -691,9 +691,9 @@ void frmMain::ListView1_ItemClick(QTreeWidgetItem* item)
     m_clickedTable = SiteListView::tag(item);
     m_data.selectTable(m_clickedTable);
     const QVariant indiv = m_data.field(QStringLiteral("Indiv"));
-    m_cMenu->onSiteClicked(indiv.isValid() && !indiv.toString().isEmpty(),
-                           CertificatePins::isCertificateFailure(
-                               item->text(SiteListView::ColTransferred)));
+    m_cMenu->onSiteClicked(
+        indiv.isValid() && !indiv.toString().isEmpty(),
+        CertificatePins::isCertificateFailure(item->text(SiteListView::ColTransferred)));
 }
 
 void frmMain::ListView1_MouseUp(Qt::MouseButton button, float x, float y)

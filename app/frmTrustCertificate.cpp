@@ -45,9 +45,9 @@ bool frmTrustCertificate::ask(QWidget* parent, const QString& address)
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         shown = CertificateProbe::fetch(url, ProbeSeconds);
     } catch (const HttpError& e) {
-        Dialogs::message(parent,
-                         QStringLiteral("The certificate could not be read: %1").arg(e.description()),
-                         QString(), QMessageBox::Critical);
+        Dialogs::message(
+            parent, QStringLiteral("The certificate could not be read: %1").arg(e.description()),
+            QString(), QMessageBox::Critical);
         return false;
     }
     frmTrustCertificate dialog(shown, parent);

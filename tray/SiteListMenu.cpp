@@ -146,8 +146,8 @@ void SiteListMenu::onSiteClicked(bool hasIndiv, bool certificateFailed)
 {
     const auto update = [this](const char* key, bool enabled) {
         const Row& row = rowOf(key);
-        m_cMenu->UpdateItem(QString::fromLatin1(row.key), QString::fromUtf8(row.caption),
-                            row.icon, false, enabled);
+        m_cMenu->UpdateItem(QString::fromLatin1(row.key), QString::fromUtf8(row.caption), row.icon,
+                            false, enabled);
     };
     update("Change Sitename", true);
     update("Change Site URL", true);

@@ -116,10 +116,10 @@ void tst_TrustCertificateWindow::trustFromTheSiteMenu()
     // Check Now: the row says why and names the fingerprint to compare.
     QVERIFY(pointerClick(control<QToolButton>(w, "cmdCheck"),
                          control<QToolButton>(w, "cmdCheck")->rect().center()));
-    QTRY_VERIFY_WITH_TIMEOUT(row->text(SiteListView::ColTransferred)
-                                 .endsWith(QStringLiteral("(SHA-256 fingerprint %1)")
-                                               .arg(fingerprint)),
-                             15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        row->text(SiteListView::ColTransferred)
+            .endsWith(QStringLiteral("(SHA-256 fingerprint %1)").arg(fingerprint)),
+        15000);
     QTRY_VERIFY(control<QToolButton>(w, "cmdCheck")->isEnabled());
 
     // The site's menu, its item, the dialog, Yes: all with the pointer.
@@ -133,11 +133,11 @@ void tst_TrustCertificateWindow::trustFromTheSiteMenu()
             for (const char* name : {"lblServer", "lblSubject", "lblIssuer", "lblFingerprint"})
                 shown << dialog->findChild<QLabel*>(QLatin1String(name))->text();
             auto* fingerprintLabel = dialog->findChild<QLabel*>(QStringLiteral("lblFingerprint"));
-            noIsDefault = dialog->findChild<QPushButton*>(QStringLiteral("cmdNo"))->isDefault() &&
-                          fingerprintLabel->textInteractionFlags().testFlag(
-                              Qt::TextSelectableByMouse) &&
-                          fingerprintLabel->width() >=
-                              fingerprintLabel->fontMetrics().horizontalAdvance(fingerprint);
+            noIsDefault =
+                dialog->findChild<QPushButton*>(QStringLiteral("cmdNo"))->isDefault() &&
+                fingerprintLabel->textInteractionFlags().testFlag(Qt::TextSelectableByMouse) &&
+                fingerprintLabel->width() >=
+                    fingerprintLabel->fontMetrics().horizontalAdvance(fingerprint);
             auto* yes = dialog->findChild<QPushButton*>(QStringLiteral("cmdYes"));
             pointerClick(yes, yes->rect().center());
         },

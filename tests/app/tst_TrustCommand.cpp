@@ -73,7 +73,8 @@ bool dayStored(TempDb& t, const QDate& day)
 {
     DataControl& data = t.data();
     data.selectTable(QStringLiteral("Site1"));
-    data.findFirst(QStringLiteral("Date = #%1/%2/%3#").arg(day.month()).arg(day.day()).arg(day.year()));
+    data.findFirst(
+        QStringLiteral("Date = #%1/%2/%3#").arg(day.month()).arg(day.day()).arg(day.year()));
     return !data.noMatch();
 }
 
@@ -107,25 +108,26 @@ void tst_TrustCommand::init()
 
 void tst_TrustCommand::commandLine_data()
 {
-    QTest::addColumn<QString>("address"); // "tls", "plain" (http port spoken to as https),
-                                          // "refused", or an address as it is
+    QTest::addColumn<QString>("address");     // "tls", "plain" (http port spoken to as https),
+                                              // "refused", or an address as it is
     QTest::addColumn<QString>("fingerprint"); // "right", "right lower", or as it is
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("says"); // on standard output, or standard error when failing
     QTest::addColumn<bool>("stored");
     QTest::newRow("shown only") << "tls" << QString() << 0 << "Nothing stored." << false;
-    QTest::newRow("right fingerprint")
-        << "tls" << "right" << 0 << "The certificate of 127.0.0.1:" << true;
+    QTest::newRow("right fingerprint") << "tls"
+                                       << "right" << 0 << "The certificate of 127.0.0.1:" << true;
     QTest::newRow("right fingerprint, lower case")
-        << "tls" << "right lower" << 0 << "The certificate of 127.0.0.1:" << true;
-    QTest::newRow("wrong fingerprint")
-        << "tls" << QStringList(32, QStringLiteral("AB")).join(':') << 1
-        << "serves a certificate with the fingerprint" << false;
+        << "tls"
+        << "right lower" << 0 << "The certificate of 127.0.0.1:" << true;
+    QTest::newRow("wrong fingerprint") << "tls" << QStringList(32, QStringLiteral("AB")).join(':')
+                                       << 1 << "serves a certificate with the fingerprint" << false;
     QTest::newRow("fingerprint without colons")
         << "tls" << QString(64, QLatin1Char('A')) << 2
         << "--fingerprint needs a SHA-256 fingerprint" << false;
     QTest::newRow("fingerprint too short")
-        << "tls" << "AB:CD" << 2 << "--fingerprint needs a SHA-256 fingerprint" << false;
+        << "tls"
+        << "AB:CD" << 2 << "--fingerprint needs a SHA-256 fingerprint" << false;
     QTest::newRow("not https") << "http://127.0.0.1/stats" << QString() << 2
                                << "Only an https address has a certificate" << false;
     QTest::newRow("not TLS") << "plain" << QString() << 2

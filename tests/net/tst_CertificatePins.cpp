@@ -9,7 +9,6 @@
 #include "net/CertificateProbe.h"
 #include "net/ickHTTP.h"
 
-#include <QSettings>
 #include <QTcpServer>
 #include <QTest>
 
@@ -43,14 +42,6 @@ QString serverOf(const QString& address)
     return CertificatePins::serverKey(QUrl(address));
 }
 
-QString storedPin(const QString& server)
-{
-    QSettings user(QSettings::NativeFormat, QSettings::UserScope,
-                   QLatin1String(SettingsKeys::Organisation),
-                   QLatin1String(SettingsKeys::Application));
-    user.beginGroup(QLatin1String(SettingsKeys::TrustedCertificatesGroup));
-    return user.value(server).toString();
-}
 } // namespace
 
 #define TARVO_MAKE(certificates, call)                                                             \
@@ -99,7 +90,7 @@ void tst_CertificatePins::fingerprintForms_data()
                                                << upper;
     QTest::newRow("31 pairs") << upper.left(upper.size() - 3) << QString();
     QTest::newRow("33 pairs") << upper + QStringLiteral(":CD") << QString();
-    QTest::newRow("no colons") << upper.remove(QLatin1Char(':')) << QString();
+    QTest::newRow("no colons") << QString(upper).remove(QLatin1Char(':')) << QString();
     QTest::newRow("not hex") << QString(upper).replace(0, 2, QStringLiteral("G1")) << QString();
     QTest::newRow("openssl's whole line")
         << QStringLiteral("sha256 Fingerprint=") + QStringList(32, QStringLiteral("AB")).join(':')
@@ -120,8 +111,10 @@ void tst_CertificatePins::serverKeys_data()
     QTest::addColumn<QString>("key");
     QTest::newRow("port given") << "https://Appliance.Example:8443/stats"
                                 << "appliance.example:8443";
-    QTest::newRow("https default") << "https://10.0.0.5/x" << "10.0.0.5:443";
-    QTest::newRow("IPv6") << "https://[::1]:81/" << "[::1]:81";
+    QTest::newRow("https default") << "https://10.0.0.5/x"
+                                   << "10.0.0.5:443";
+    QTest::newRow("IPv6") << "https://[::1]:81/"
+                          << "[::1]:81";
 }
 
 void tst_CertificatePins::serverKeys()
@@ -161,8 +154,7 @@ void tst_CertificatePins::pinOpensOnlyItsServer()
     NginxServer other;
     for (NginxServer* nginx : {&trusted, &other}) {
         nginx->addPage("/stats", Page, Login, Secret);
-        nginx->setCertificate(certificates.certificate("appliance"),
-                              certificates.key("appliance"));
+        nginx->setCertificate(certificates.certificate("appliance"), certificates.key("appliance"));
         TARVO_START_NGINX(*nginx);
     }
     const QString fingerprint = certificates.opensslFingerprint("appliance");
@@ -214,8 +206,8 @@ void tst_CertificatePins::pinOutranksSystemTrust()
     TARVO_MAKE(certificates, makeAuthority("ca"));
     TARVO_MAKE(certificates, makeSignedBy("server", "ca"));
     TARVO_MAKE(certificates, makeSelfSigned("pinned"));
-    m_settings->writeIni(QStringLiteral("[General]\nCA%20Certificates=%1\n")
-                             .arg(certificates.certificate("ca")));
+    m_settings->writeIni(
+        QStringLiteral("[General]\nCA%20Certificates=%1\n").arg(certificates.certificate("ca")));
     NginxServer nginx;
     nginx.addPage("/stats", Page, Login, Secret);
     nginx.setCertificate(certificates.certificate("server"), certificates.key("server"));
@@ -266,8 +258,7 @@ void tst_CertificatePins::privateAuthority_data()
     QTest::newRow("another authority") << QStringLiteral("other.pem") << QByteArray() << false;
     QTest::newRow("not PEM") << QStringLiteral("server.csr")
                              << QByteArray("holds no PEM certificate") << false;
-    QTest::newRow("missing") << QStringLiteral("gone.pem") << QByteArray("cannot be read")
-                             << false;
+    QTest::newRow("missing") << QStringLiteral("gone.pem") << QByteArray("cannot be read") << false;
 }
 
 void tst_CertificatePins::privateAuthority()
@@ -323,11 +314,16 @@ void tst_CertificatePins::probeFailures_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("error");
-    QTest::newRow("plain http") << "http" << "does not answer with a secure connection";
-    QTest::newRow("refused") << "refused" << "Connection refused by 127.0.0.1:";
-    QTest::newRow("silent") << "silent" << "No answer from 127.0.0.1:";
-    QTest::newRow("not https") << "not https" << "Only an https address has a certificate";
-    QTest::newRow("no host") << "no host" << "Invalid address";
+    QTest::newRow("plain http") << "http"
+                                << "does not answer with a secure connection";
+    QTest::newRow("refused") << "refused"
+                             << "Connection refused by 127.0.0.1:";
+    QTest::newRow("silent") << "silent"
+                            << "No answer from 127.0.0.1:";
+    QTest::newRow("not https") << "not https"
+                               << "Only an https address has a certificate";
+    QTest::newRow("no host") << "no host"
+                             << "Invalid address";
 }
 
 void tst_CertificatePins::probeFailures()

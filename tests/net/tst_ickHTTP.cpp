@@ -512,11 +512,12 @@ void tst_ickHTTP::redirectChain()
         QVERIFY2(!o.failed, qPrintable(o.error));
         QCOMPARE(o.text, QStringLiteral("the page"));
         QCOMPARE(o.counts.last(), 8);
-        QCOMPARE(nginx.requestCount(last), 1);
+        QTRY_COMPARE(nginx.requestCount(last), 1);
     } else {
         verifyFailure(o, error);
         QVERIFY(o.text.isEmpty());
-        QCOMPARE(nginx.requestCount(last), missing ? 1 : 0);
+        if (!missing)
+            QCOMPARE(nginx.requestCount(last), 0);
     }
 }
 

@@ -5,10 +5,9 @@
 #include <QStandardPaths>
 
 namespace {
-const QStringList keyOptions = {QStringLiteral("-newkey"), QStringLiteral("ec"),
-                                QStringLiteral("-pkeyopt"),
-                                QStringLiteral("ec_paramgen_curve:prime256v1"),
-                                QStringLiteral("-nodes")};
+const QStringList keyOptions = {
+    QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+    QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
 } // namespace
 
 bool TestCertificates::isAvailable()
@@ -32,10 +31,10 @@ bool TestCertificates::openssl(const QStringList& arguments, QByteArray* output)
     process.start(QStringLiteral("openssl"), arguments);
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0) {
-        m_error = QStringLiteral("openssl %1 failed: %2 %3")
-                      .arg(arguments.first(),
-                           QString::fromLocal8Bit(process.readAllStandardError()),
-                           process.errorString());
+        m_error =
+            QStringLiteral("openssl %1 failed: %2 %3")
+                .arg(arguments.first(), QString::fromLocal8Bit(process.readAllStandardError()),
+                     process.errorString());
         return false;
     }
     if (output)
@@ -45,27 +44,24 @@ bool TestCertificates::openssl(const QStringList& arguments, QByteArray* output)
 
 bool TestCertificates::makeSelfSigned(const QString& name)
 {
-    return openssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + keyOptions +
-                   QStringList{QStringLiteral("-days"), QStringLiteral("2"),
-                               QStringLiteral("-subj"), QStringLiteral("/O=Appliance/CN=127.0.0.1"),
-                               QStringLiteral("-addext"),
-                               QStringLiteral("subjectAltName=IP:127.0.0.1"),
-                               QStringLiteral("-keyout"), key(name), QStringLiteral("-out"),
-                               certificate(name)});
+    return openssl(
+        QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + keyOptions +
+        QStringList{QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                    QStringLiteral("/O=Appliance/CN=127.0.0.1"), QStringLiteral("-addext"),
+                    QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"),
+                    key(name), QStringLiteral("-out"), certificate(name)});
 }
 
 bool TestCertificates::makeAuthority(const QString& name)
 {
-    return openssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + keyOptions +
-                   QStringList{QStringLiteral("-days"), QStringLiteral("2"),
-                               QStringLiteral("-subj"),
-                               QStringLiteral("/O=Private/CN=Private Authority"),
-                               QStringLiteral("-addext"),
-                               QStringLiteral("basicConstraints=critical,CA:TRUE"),
-                               QStringLiteral("-addext"),
-                               QStringLiteral("keyUsage=critical,keyCertSign,cRLSign"),
-                               QStringLiteral("-keyout"), key(name), QStringLiteral("-out"),
-                               certificate(name)});
+    return openssl(
+        QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + keyOptions +
+        QStringList{QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                    QStringLiteral("/O=Private/CN=Private Authority"), QStringLiteral("-addext"),
+                    QStringLiteral("basicConstraints=critical,CA:TRUE"), QStringLiteral("-addext"),
+                    QStringLiteral("keyUsage=critical,keyCertSign,cRLSign"),
+                    QStringLiteral("-keyout"), key(name), QStringLiteral("-out"),
+                    certificate(name)});
 }
 
 bool TestCertificates::makeSignedBy(const QString& name, const QString& authority)
