@@ -104,12 +104,14 @@ void tst_TrustCertificateWindow::trustFromTheSiteMenu()
     // A site that has not failed on its certificate: the item is there but cannot be chosen.
     const QPoint onRow = list->visualItemRect(row).center();
     QVERIFY(pointerClick(list->viewport(), onRow));
+    QAction* item = nullptr;
     bool enabledBefore = true;
-    whenMenuOpen([&enabledBefore](QMenu* menu) {
-        QAction* item = actionOf(menu, MenuCaption);
+    whenMenuOpen([&](QMenu* menu) {
+        item = actionOf(menu, MenuCaption);
         enabledBefore = !item || item->isEnabled();
     });
     QVERIFY(pointerClick(list->viewport(), onRow, 3));
+    QTRY_VERIFY(item);
     QTRY_VERIFY(!QApplication::activePopupWidget());
     QVERIFY(!enabledBefore);
 

@@ -91,6 +91,7 @@ class tst_TrustCommand : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void commandLine_data();
     void commandLine();
@@ -100,10 +101,16 @@ private:
     std::unique_ptr<SettingsSandbox> m_sandbox;
 };
 
-void tst_TrustCommand::init()
+void tst_TrustCommand::initTestCase()
 {
+    // Qt finds the user's settings folder once per process: one sandbox for all tests.
     m_sandbox = std::make_unique<SettingsSandbox>();
     m_sandbox->setInstallType("User");
+}
+
+void tst_TrustCommand::init()
+{
+    TestCertificates::clearTrusted();
 }
 
 void tst_TrustCommand::commandLine_data()

@@ -55,6 +55,7 @@ class tst_CertificatePins : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void fingerprintForms_data();
     void fingerprintForms();
@@ -75,9 +76,16 @@ private:
     std::unique_ptr<SettingsSandbox> m_settings;
 };
 
+void tst_CertificatePins::initTestCase()
+{
+    // Qt finds the user's settings folder once per process: one sandbox for all tests.
+    m_settings = std::make_unique<SettingsSandbox>();
+}
+
 void tst_CertificatePins::init()
 {
-    m_settings = std::make_unique<SettingsSandbox>();
+    m_settings->writeIni(QString());
+    TestCertificates::clearTrusted();
 }
 
 void tst_CertificatePins::fingerprintForms_data()

@@ -1,7 +1,10 @@
 #include "TestCertificates.h"
 
+#include "base/SettingsKeys.h"
+
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 
 namespace {
@@ -13,6 +16,15 @@ const QStringList keyOptions = {
 bool TestCertificates::isAvailable()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty();
+}
+
+void TestCertificates::clearTrusted()
+{
+    QSettings user(QSettings::NativeFormat, QSettings::UserScope,
+                   QLatin1String(SettingsKeys::Organisation),
+                   QLatin1String(SettingsKeys::Application));
+    user.remove(QLatin1String(SettingsKeys::TrustedCertificatesGroup));
+    user.sync();
 }
 
 QString TestCertificates::certificate(const QString& name) const

@@ -10,6 +10,8 @@ class TestCertificates
 {
 public:
     static bool isAvailable();
+    // Removes every trusted certificate from the user's settings.
+    static void clearTrusted();
 
     QString folder() const { return m_dir.path(); }
     QString certificate(const QString& name) const;
