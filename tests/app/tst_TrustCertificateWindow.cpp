@@ -64,6 +64,8 @@ class tst_TrustCertificateWindow : public QObject
 private slots:
     void initTestCase();
     void trustFromTheSiteMenu();
+    void unreadableCertificate_data();
+    void unreadableCertificate();
 
 private:
     std::unique_ptr<SettingsSandbox> m_sandbox;
@@ -168,6 +170,37 @@ void tst_TrustCertificateWindow::trustFromTheSiteMenu()
     t.data().findFirst(QStringLiteral("Date = #4/30/2001#"));
     QVERIFY(!t.data().noMatch());
     Clock::reset();
+}
+
+void tst_TrustCertificateWindow::unreadableCertificate_data()
+{
+    QTest::addColumn<QString>("address"); // "plain": nginx's http port spoken to as https
+    QTest::addColumn<QString>("says");
+    QTest::newRow("not https") << "http://127.0.0.1/stats"
+                               << "Only an https address has a certificate";
+    QTest::newRow("not TLS") << "plain" << "does not answer with a secure connection";
+    QTest::newRow("no address") << "https://" << "Invalid address";
+}
+
+void tst_TrustCertificateWindow::unreadableCertificate()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, says);
+    NginxServer web;
+    web.addPage(QStringLiteral("/stats"), "page");
+    if (address == QLatin1String("plain")) {
+        TARVO_START_NGINX(web);
+        address = web.url("/stats").replace(QLatin1String("http:"), QLatin1String("https:"));
+    }
+    Dialogs::clear();
+    Dialogs::queueAnswer(QMessageBox::Ok);
+    QVERIFY(!frmTrustCertificate::ask(nullptr, address));
+    QCOMPARE(Dialogs::asked().size(), 1);
+    QVERIFY2(Dialogs::asked().constFirst().startsWith(
+                 QLatin1String("|The certificate could not be read: ")) &&
+                 Dialogs::asked().constFirst().contains(says),
+             qPrintable(Dialogs::asked().constFirst()));
+    QCOMPARE(CertificatePins::pin(CertificatePins::serverKey(QUrl(address))), QString());
 }
 
 QTEST_MAIN(tst_TrustCertificateWindow)
