@@ -61,6 +61,7 @@ private slots:
     void fingerprintForms();
     void serverKeys_data();
     void serverKeys();
+    void pinsKeptApart();
     void untrustedNamesOpensslFingerprint();
     void pinOpensOnlyItsServer();
     void changedCertificateFails();
@@ -130,6 +131,22 @@ void tst_CertificatePins::serverKeys()
     QFETCH(QString, address);
     QFETCH(QString, key);
     QCOMPARE(serverOf(address), key);
+}
+
+void tst_CertificatePins::pinsKeptApart()
+{
+    // Every server's pin reads back as stored, however its name is written in the file.
+    const QStringList servers = {"[::1]:443", "127.0.0.1:443", "127.0.0.1:8443",
+                                 "appliance.example:81", "[fe80::1]:8443"};
+    for (int i = 0; i < servers.size(); ++i)
+        QVERIFY(CertificatePins::trust(servers.at(i),
+                                       QStringList(32, QStringLiteral("0%1").arg(i)).join(':')));
+    for (int i = 0; i < servers.size(); ++i)
+        QCOMPARE(CertificatePins::pin(servers.at(i)),
+                 QStringList(32, QStringLiteral("0%1").arg(i)).join(':'));
+    QVERIFY(CertificatePins::untrust(servers.first()));
+    QCOMPARE(CertificatePins::pin(servers.first()), QString());
+    QCOMPARE(CertificatePins::pin(servers.at(1)), QStringLiteral("01:").repeated(31) + "01");
 }
 
 void tst_CertificatePins::untrustedNamesOpensslFingerprint()
