@@ -413,8 +413,6 @@ QString ickHTTP::failure() const
         return QStringLiteral("Secure connection to %1 failed: %2 (SHA-256 fingerprint %3)")
             .arg(host, reason, m_servedFingerprint);
     }
-    case QNetworkReply::TooManyRedirectsError:
-        return QStringLiteral("Too many redirects");
     default:
         return scrub(m_reply->errorString());
     }
