@@ -178,8 +178,10 @@ void tst_TrustCertificateWindow::unreadableCertificate_data()
     QTest::addColumn<QString>("says");
     QTest::newRow("not https") << "http://127.0.0.1/stats"
                                << "Only an https address has a certificate";
-    QTest::newRow("not TLS") << "plain" << "does not answer with a secure connection";
-    QTest::newRow("no address") << "https://" << "Invalid address";
+    QTest::newRow("not TLS") << "plain"
+                             << "does not answer with a secure connection";
+    QTest::newRow("no address") << "https://"
+                                << "Invalid address";
 }
 
 void tst_TrustCertificateWindow::unreadableCertificate()
