@@ -6,6 +6,7 @@
 #include "app/ExportCommand.h"
 #include "app/MaintenanceCommands.h"
 #include "app/SingleInstance.h"
+#include "app/TrustCommand.h"
 #include "app/frmMain.h"
 #include "db/DatabaseLocation.h"
 #include "db/ModRegistry.h"
@@ -19,13 +20,21 @@
 CommandLine::Program tarvoProgram()
 {
     return {QStringLiteral("tarvo"),
-            QStringLiteral("[/COMPACT | /REPAIR]\n  or:  tarvo --export FILE [OPTION]..."),
+            QStringLiteral("[/COMPACT | /REPAIR]\n  or:  tarvo --export FILE [OPTION]...\n"
+                           "  or:  tarvo --trust-certificate URL [--fingerprint FP]\n"
+                           "  or:  tarvo --untrust-certificate URL"),
             QStringLiteral("Watches the data transfer of websites on Tarvo server appliances."),
             QStringLiteral("  /COMPACT      compact the site database, then end\n"
                            "  /REPAIR       repair the site database, then end\n"
                            "  --export FILE [--from DAY] [--to DAY] [--format csv|json]\n"
                            "                [--sites all|checked] [--per day|month]\n"
-                           "                write the stored days into FILE, without a window\n"),
+                           "                write the stored days into FILE, without a window\n"
+                           "  --trust-certificate URL [--fingerprint FP]\n"
+                           "                show the certificate of URL's server; with FP, trust "
+                           "it there\n"
+                           "                when its SHA-256 fingerprint is FP\n"
+                           "  --untrust-certificate URL\n"
+                           "                no longer trust a certificate at URL's server\n"),
             QStringLiteral("Any other command line starts the program normally. The site database "
                            "is the file named by\nthe setting \"Database Path\", else a Tarvo.mdb "
                            "beside the program, else Tarvo.mdb\nin the user's data folder "
@@ -83,6 +92,12 @@ int runTarvo(int argc, char** argv)
         QStringList arguments;
         for (int i = 0; i < argc; ++i)
             arguments << QString::fromLocal8Bit(argv[i]);
+        if (TrustCommand::wanted(arguments)) {
+            QCoreApplication app(argc, argv);
+            QCoreApplication::setApplicationName(QStringLiteral("Tarvo Cobalt Monitor"));
+            QCoreApplication::setOrganizationName(QStringLiteral("Tarvo"));
+            return TrustCommand::run(QCoreApplication::arguments());
+        }
         const bool check = CheckCommand::wanted(arguments);
         if (check || ExportCommand::wanted(arguments)) {
             QCoreApplication app(argc, argv);

@@ -10,6 +10,7 @@
 #include "app/StoredPreferences.h"
 #include "app/TempFolder.h"
 #include "app/frmPopulate.h"
+#include "app/frmTrustCertificate.h"
 #include "app/modTarvo.h"
 #include "base/Clock.h"
 #include "collect/CheckRun.h"
@@ -21,6 +22,7 @@
 #include "db/DatabaseLocation.h"
 #include "db/SiteDatabase.h"
 #include "history/HistoryCommands.h"
+#include "net/CertificatePins.h"
 #include "net/ickHTTP.h"
 #include "net/ickNetDial.h"
 #include "net/modDUN.h"
@@ -689,7 +691,9 @@ void frmMain::ListView1_ItemClick(QTreeWidgetItem* item)
     m_clickedTable = SiteListView::tag(item);
     m_data.selectTable(m_clickedTable);
     const QVariant indiv = m_data.field(QStringLiteral("Indiv"));
-    m_cMenu->onSiteClicked(indiv.isValid() && !indiv.toString().isEmpty());
+    m_cMenu->onSiteClicked(
+        indiv.isValid() && !indiv.toString().isEmpty(),
+        CertificatePins::isCertificateFailure(item->text(SiteListView::ColTransferred)));
 }
 
 void frmMain::ListView1_MouseUp(Qt::MouseButton button, float x, float y)
@@ -717,6 +721,8 @@ void frmMain::ListviewCommand(const QString& key)
             showLoginDialog(true);
         else if (key == QLatin1String("Load Admin Page"))
             loadAdminPage();
+        else if (key == QLatin1String("Trust Certificate"))
+            trustSiteCertificate();
         else if (key == QLatin1String("Add New Site"))
             m_commands->mnuEnterSite();
         else if (key == QLatin1String("Delete Site"))
@@ -734,6 +740,14 @@ void frmMain::ListviewCommand(const QString& key)
         else if (key == QLatin1String("Web"))
             mnuWebsite_Click();
     });
+}
+
+void frmMain::trustSiteCertificate()
+{
+    if (m_clickedTable.isEmpty() || !SiteDatabase::TableExists(m_db, m_clickedTable))
+        return;
+    m_data.selectTable(m_clickedTable);
+    frmTrustCertificate::ask(this, m_data.field(QStringLiteral("URL")).toString());
 }
 
 void frmMain::loadAdminPage()

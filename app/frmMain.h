@@ -178,6 +178,8 @@ private:
     void mnuChangeLogin_Click();
     void gSysTray_RButtonUp();
     void loadAdminPage();
+    // Shows the certificate of the clicked site's server and trusts it when the user agrees.
+    void trustSiteCertificate();
     void openHelp();
     // The login dialog for the installation; false when it cannot be opened.
     void showLoginDialog(bool modal);

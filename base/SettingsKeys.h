@@ -24,10 +24,16 @@ inline constexpr const char* ParallelDownloads = "Parallel Downloads";
 // Seconds the program waits for a dialled connection to come up.
 inline constexpr const char* DialTimeoutSeconds = "Dial Timeout Seconds";
 
+// A PEM file of further certification authorities that https connections trust.
+inline constexpr const char* CaCertificates = "CA Certificates";
+
 // Group of the monthly transfer limits: key the site name, value a byte text like "10 GB".
 inline constexpr const char* LimitsGroup = "Limits";
 
 // In the user's settings file: the transfer limit alerts given this month.
 inline constexpr const char* LimitAlerts = "Limit Alerts";
+// In the user's settings file: key host:port, value the SHA-256 fingerprint of the one
+// certificate trusted there.
+inline constexpr const char* TrustedCertificatesGroup = "Trusted Certificates";
 
 } // namespace SettingsKeys

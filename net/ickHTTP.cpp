@@ -2,6 +2,7 @@
 
 #include "base/SettingsKeys.h"
 #include "db/AppSettings.h"
+#include "net/CertificatePins.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -9,6 +10,7 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSslConfiguration>
 #include <QSslError>
 #include <QTimer>
 #include <limits>
@@ -172,25 +174,17 @@ void ickHTTP::retrieve()
         (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         throw HttpError(QStringLiteral("Invalid address"));
 
-    QNetworkRequest request(url);
-    request.setTransferTimeout(m_timeoutSeconds * 1000);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(MaxRedirects);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    // Preset rather than answered on a challenge: a wrong login then fails after one request.
-    if (!m_user.isEmpty() || !m_password.isEmpty())
-        request.setRawHeader("Authorization", basicAuthorization(m_user, m_password));
-
     m_url = url;
     m_decoder = QStringDecoder();
     m_receiving = false;
-    m_finished = false;
     m_abort = Abort::None;
     m_refusedRedirect = QUrl();
     m_received = 0;
     m_sslErrors.clear();
+    m_servedFingerprint.clear();
+    // Every hop stays on this server, so one pin holds for all of them.
+    m_pin = scheme == QLatin1String("https") ? CertificatePins::pin(CertificatePins::serverKey(url))
+                                             : QString();
 
     QEventLoop loop;
     m_loop = &loop;
@@ -199,33 +193,105 @@ void ickHTTP::retrieve()
     connect(&deadline, &QTimer::timeout, this, [this] { abortWith(Abort::Deadline); });
     deadline.start(m_deadlineSeconds * 1000);
     const QPointer<ickHTTP> self(this);
+    // Redirects are followed here rather than by Qt, whose user-verified policy loses the reply
+    // after the second approved hop.
+    int hops = 0;
+    send(url);
+    for (;;) {
+        // Listeners may stop the retrieve, or delete this object, from any signal.
+        if (self && !m_finished)
+            loop.exec();
+        if (!self)
+            throw HttpError(QStringLiteral("Stopped"));
+        if (m_abort != Abort::None || m_redirectTarget.isEmpty())
+            break;
+        if (!sameOrigin(m_redirectTarget, m_url)) {
+            m_refusedRedirect = m_redirectTarget;
+            m_abort = Abort::Redirect;
+            break;
+        }
+        if (++hops > MaxRedirects) {
+            m_abort = Abort::TooManyRedirects;
+            break;
+        }
+        m_reply->disconnect(this);
+        m_reply->deleteLater();
+        send(m_redirectTarget);
+    }
+
+    m_loop = nullptr;
+    const QString error = failure();
+    m_reply->disconnect(this);
+    m_reply->deleteLater();
+    m_reply = nullptr;
+    if (!error.isEmpty())
+        throw HttpError(error);
+    setStatus(Complete, QStringLiteral("Transfer complete"));
+}
+
+void ickHTTP::send(const QUrl& url)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(m_timeoutSeconds * 1000);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    // Preset rather than answered on a challenge: a wrong login then fails after one request.
+    if (!m_user.isEmpty() || !m_password.isEmpty())
+        request.setRawHeader("Authorization", basicAuthorization(m_user, m_password));
+    if (url.scheme() == QLatin1String("https")) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(CertificatePins::extraAuthorities());
+        request.setSslConfiguration(tls);
+        // A kept connection skips the handshake, and with it the check of the pin.
+        m_manager->clearConnectionCache();
+    }
+
+    m_finished = false;
+    m_redirectTarget = QUrl();
     QNetworkReply* reply = m_manager->get(request);
     m_reply = reply;
     connect(reply, &QNetworkReply::requestSent, this,
             [this] { setStatus(Sending, QStringLiteral("Waiting for the page ...")); });
     connect(reply, &QNetworkReply::metaDataChanged, this, &ickHTTP::onMetaData);
     connect(reply, &QNetworkReply::readyRead, this, &ickHTTP::onReadyRead);
-    connect(reply, &QNetworkReply::redirected, this, &ickHTTP::onRedirected);
-    connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
-        for (const QSslError& e : errors)
-            m_sslErrors << e.errorString();
-    });
+    connect(reply, &QNetworkReply::sslErrors, this, &ickHTTP::onSslErrors);
+    connect(reply, &QNetworkReply::encrypted, this, &ickHTTP::onEncrypted);
     connect(reply, &QNetworkReply::finished, this, &ickHTTP::onFinished);
-    // Listeners may stop the retrieve, or delete this object, from any signal.
     setStatus(Connecting, QStringLiteral("Connecting to host ..."));
-    if (self && !m_finished)
-        loop.exec();
-    if (!self)
-        throw HttpError(QStringLiteral("Stopped"));
+}
 
-    m_loop = nullptr;
-    const QString error = failure();
-    reply->disconnect(this);
-    reply->deleteLater();
-    m_reply = nullptr;
-    if (!error.isEmpty())
-        throw HttpError(error);
-    setStatus(Complete, QStringLiteral("Transfer complete"));
+// A pinned certificate is accepted whatever its chain, name or dates say; any other one at a
+// pinned server fails, and an untrusted one without a pin fails naming its fingerprint.
+void ickHTTP::onSslErrors(const QList<QSslError>& errors)
+{
+    QSslCertificate served = m_reply->sslConfiguration().peerCertificate();
+    for (qsizetype i = 0; served.isNull() && i < errors.size(); ++i)
+        served = errors.at(i).certificate();
+    m_servedFingerprint = served.isNull() ? QString() : CertificatePins::fingerprint(served);
+    if (!m_pin.isEmpty() && m_servedFingerprint == m_pin) {
+        m_reply->ignoreSslErrors(errors);
+        return;
+    }
+    if (!m_pin.isEmpty()) {
+        abortWith(Abort::CertificateChanged);
+        return;
+    }
+    for (const QSslError& e : errors)
+        m_sslErrors << e.errorString();
+}
+
+// Before anything is sent: a certificate the system trusts is still refused at a server
+// where the user trusts another one.
+void ickHTTP::onEncrypted()
+{
+    if (m_pin.isEmpty())
+        return;
+    m_servedFingerprint =
+        CertificatePins::fingerprint(m_reply->sslConfiguration().peerCertificate());
+    if (m_servedFingerprint != m_pin)
+        abortWith(Abort::CertificateChanged);
 }
 
 void ickHTTP::stop()
@@ -275,23 +341,17 @@ void ickHTTP::onReadyRead()
         emit data(qint32(qMin<qint64>(m_received, std::numeric_limits<qint32>::max())), piece);
 }
 
-void ickHTTP::onRedirected(const QUrl& target)
-{
-    const QUrl resolved = m_reply->url().resolved(target);
-    if (sameOrigin(resolved, m_url)) {
-        emit m_reply->redirectAllowed();
-    } else {
-        m_refusedRedirect = resolved;
-        abortWith(Abort::Redirect);
-    }
-}
-
 void ickHTTP::onFinished()
 {
     if (m_finished)
         return;
-    if (m_reply && m_reply->error() == QNetworkReply::NoError)
+    if (m_reply && m_reply->error() == QNetworkReply::NoError) {
         onReadyRead();
+        const int code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QVariant target = m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+        if (code >= 300 && code < 400 && target.isValid() && m_abort == Abort::None)
+            m_redirectTarget = m_reply->url().resolved(target.toUrl());
+    }
     m_finished = true;
     if (m_loop)
         m_loop->quit();
@@ -307,6 +367,12 @@ QString ickHTTP::failure() const
         return QStringLiteral("The page is larger than %1 bytes").arg(m_bodyLimit);
     case Abort::Redirect:
         return QStringLiteral("Redirected to another server (%1)").arg(m_refusedRedirect.host());
+    case Abort::TooManyRedirects:
+        return QStringLiteral("Too many redirects");
+    case Abort::CertificateChanged:
+        return QStringLiteral("Secure connection to %1 failed: the certificate of %2 has changed "
+                              "since it was trusted (now %3)")
+            .arg(host, CertificatePins::serverKey(m_url), m_servedFingerprint);
     case Abort::Deadline:
         return QStringLiteral("The page from %1 took longer than %2 seconds")
             .arg(host)
@@ -339,18 +405,21 @@ QString ickHTTP::failure() const
         return QStringLiteral("No answer from %1 within %2 seconds")
             .arg(host)
             .arg(m_timeoutSeconds);
-    case QNetworkReply::SslHandshakeFailedError:
-        return QStringLiteral("Secure connection to %1 failed: %2")
-            .arg(host, m_sslErrors.isEmpty() ? scrub(m_reply->errorString())
-                                             : m_sslErrors.join(QLatin1String("; ")));
-    case QNetworkReply::TooManyRedirectsError:
-        return QStringLiteral("Too many redirects");
+    case QNetworkReply::SslHandshakeFailedError: {
+        const QString reason = m_sslErrors.isEmpty() ? scrub(m_reply->errorString())
+                                                     : m_sslErrors.join(QLatin1String("; "));
+        if (m_servedFingerprint.isEmpty())
+            return QStringLiteral("Secure connection to %1 failed: %2").arg(host, reason);
+        return QStringLiteral("Secure connection to %1 failed: %2 (SHA-256 fingerprint %3)")
+            .arg(host, reason, m_servedFingerprint);
+    }
     default:
         return scrub(m_reply->errorString());
     }
 
-    if (code >= 300)
-        return QStringLiteral("The server replied %1 %2").arg(code).arg(reason);
+    // Only a 2xx answer carries the page; anything else that ends the retrieve is a failure.
+    if (code < 200 || code >= 300)
+        return QStringLiteral("The server replied %1 %2").arg(code).arg(reason).trimmed();
     return QString();
 }
 

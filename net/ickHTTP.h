@@ -14,6 +14,7 @@
 class QEventLoop;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QSslError;
 
 // A failed retrieve. The description is meant for the user and never holds a credential.
 class HttpError : public Failure
@@ -93,13 +94,17 @@ private:
         Stopped,
         TooLarge,
         Redirect,
-        Deadline
+        TooManyRedirects,
+        Deadline,
+        CertificateChanged
     };
 
     void retrieve();
+    void send(const QUrl& url);
+    void onSslErrors(const QList<QSslError>& errors);
+    void onEncrypted();
     void onMetaData();
     void onReadyRead();
-    void onRedirected(const QUrl& target);
     void onFinished();
     void abortWith(Abort reason);
     QString failure() const;
@@ -122,6 +127,11 @@ private:
     bool m_finished = false;
     Abort m_abort = Abort::None;
     QUrl m_refusedRedirect;
+    // Where the finished reply points to, when it is a redirect.
+    QUrl m_redirectTarget;
     qint64 m_received = 0;
     QStringList m_sslErrors;
+    // The fingerprint trusted for the address's server, and the one it served.
+    QString m_pin;
+    QString m_servedFingerprint;
 };

@@ -24,6 +24,7 @@ const Row rows[] = {
     {"Change &Login", "Change Login", 18, false, true},
     {"Change &Password", "Change Password", 27, false, true},
     {"Load Admin &Page", "Load Admin Page", 23, false, false},
+    {"Trust Site &Certificate…", "Trust Certificate", 27, false, false},
     {"-", "", -1, true, false},
     {"&Add New Site", "Add New Site", 12, true, false},
     {"&Delete Site", "Delete Site", 11, false, false},
@@ -80,7 +81,7 @@ void SiteListMenu::appendItems(const QString& installType)
         if (admin && row.perSiteLogin)
             continue;
         const int index =
-            m_cMenu->AppendItem(QString::fromLatin1(row.caption), QString(), 0, 0, row.icon, false,
+            m_cMenu->AppendItem(QString::fromUtf8(row.caption), QString(), 0, 0, row.icon, false,
                                 row.enabled, QString::fromLatin1(row.key));
         m_cMenu->setDrawnByOwner(index, true);
     }
@@ -141,12 +142,12 @@ QString SiteListMenu::chooseAt(const QPoint& globalPoint)
     return m_cMenu->KeyOfItem(chosen);
 }
 
-void SiteListMenu::onSiteClicked(bool hasIndiv)
+void SiteListMenu::onSiteClicked(bool hasIndiv, bool certificateFailed)
 {
     const auto update = [this](const char* key, bool enabled) {
         const Row& row = rowOf(key);
-        m_cMenu->UpdateItem(QString::fromLatin1(row.key), QString::fromLatin1(row.caption),
-                            row.icon, false, enabled);
+        m_cMenu->UpdateItem(QString::fromLatin1(row.key), QString::fromUtf8(row.caption), row.icon,
+                            false, enabled);
     };
     update("Change Sitename", true);
     update("Change Site URL", true);
@@ -156,4 +157,5 @@ void SiteListMenu::onSiteClicked(bool hasIndiv)
     update("Load Admin Page", false);
     if (hasIndiv)
         update("Load Admin Page", true);
+    update("Trust Certificate", certificateFailed);
 }

@@ -38,8 +38,9 @@ public:
     QString chooseAt(const QPoint& globalPoint);
 
     // A click on a site: the commands on a site become available, and "Load Admin Page" only
-    // for a site with its own admin-page address.
-    void onSiteClicked(bool hasIndiv);
+    // for a site with its own admin-page address; "Trust Site Certificate…" only for a site
+    // whose last check failed on its server's certificate.
+    void onSiteClicked(bool hasIndiv, bool certificateFailed = false);
 
 private:
     void appendItems(const QString& installType);

@@ -94,6 +94,8 @@ private slots:
     void destroyedDuringRetrieve_data();
     void destroyedDuringRetrieve();
     void sameOriginRedirectFollowed();
+    void redirectChain_data();
+    void redirectChain();
     void foreignRedirectRefused();
     void otherHostSamePortRedirectRefused();
     void invalidAddress_data();
@@ -471,6 +473,52 @@ void tst_ickHTTP::sameOriginRedirectFollowed()
     QVERIFY2(!o.failed, qPrintable(o.error));
     QCOMPARE(o.text, QStringLiteral("the page"));
     QCOMPARE(server.requests().size(), 2);
+}
+
+void tst_ickHTTP::redirectChain_data()
+{
+    QTest::addColumn<int>("hops");
+    QTest::addColumn<bool>("loop");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("1 hop") << 1 << false << QString();
+    QTest::newRow("3 hops") << 3 << false << QString();
+    QTest::newRow("5 hops") << 5 << false << QString();
+    QTest::newRow("6 hops") << 6 << false << QStringLiteral("Too many redirects");
+    QTest::newRow("loop") << 2 << true << QStringLiteral("Too many redirects");
+    QTest::newRow("ends at a missing page")
+        << 2 << false << QStringLiteral("The server replied 404");
+}
+
+void tst_ickHTTP::redirectChain()
+{
+    QFETCH(int, hops);
+    QFETCH(bool, loop);
+    QFETCH(QString, error);
+    const bool missing = error.contains(QLatin1String("404"));
+    // /c/1 -> /c/2 -> ... -> /c/<hops+1>, the page behind the login; a loop points back to /c/1.
+    NginxServer nginx;
+    for (int i = 1; i <= hops; ++i)
+        nginx.addRedirect(QStringLiteral("/c/%1").arg(i),
+                          QStringLiteral("/c/%1").arg(loop && i == hops ? 1 : i + 1));
+    const QString last = QStringLiteral("/c/%1").arg(hops + 1);
+    if (missing)
+        nginx.addStatus(last, 404);
+    else
+        nginx.addPage(last, "the page", Login, Secret);
+    TARVO_START_NGINX(nginx);
+    ickHTTP http;
+    const Outcome o = fetch(http, nginx.url("/c/1"));
+    if (error.isEmpty()) {
+        QVERIFY2(!o.failed, qPrintable(o.error));
+        QCOMPARE(o.text, QStringLiteral("the page"));
+        QCOMPARE(o.counts.last(), 8);
+        QTRY_COMPARE(nginx.requestCount(last), 1);
+    } else {
+        verifyFailure(o, error);
+        QVERIFY(o.text.isEmpty());
+        if (!missing)
+            QCOMPARE(nginx.requestCount(last), 0);
+    }
 }
 
 void tst_ickHTTP::foreignRedirectRefused()

@@ -100,9 +100,36 @@ void NginxServer::addStatus(const QString& path, int code)
     m_locations << loc;
 }
 
+void NginxServer::addRedirect(const QString& path, const QString& location, int code)
+{
+    Q_ASSERT(isPlainPath(path));
+    Location loc;
+    loc.path = path;
+    loc.status = code;
+    loc.location = location;
+    m_locations << loc;
+}
+
 void NginxServer::enableTls()
 {
     m_tls = true;
+}
+
+void NginxServer::setCertificate(const QString& certificateFile, const QString& keyFile)
+{
+    m_tls = true;
+    m_ownCertificate = true;
+    for (const auto& [from, to] : {std::pair{certificateFile, QStringLiteral("cert.pem")},
+                                   std::pair{keyFile, QStringLiteral("key.pem")}}) {
+        QFile::remove(m_dir.filePath(to));
+        QFile::copy(from, m_dir.filePath(to));
+    }
+}
+
+bool NginxServer::restart()
+{
+    stop();
+    return writeConfig() && launch();
 }
 
 bool NginxServer::makeCertificate()
@@ -148,7 +175,9 @@ bool NginxServer::writeConfig()
     for (const Location& loc : m_locations) {
         conf += QStringLiteral("    location = %1 {\n").arg(loc.path);
         if (loc.status != 0) {
-            conf += QStringLiteral("      return %1;\n").arg(loc.status);
+            conf += loc.location.isEmpty()
+                        ? QStringLiteral("      return %1;\n").arg(loc.status)
+                        : QStringLiteral("      return %1 %2;\n").arg(loc.status).arg(loc.location);
         } else {
             if (loc.needsLogin)
                 conf += QStringLiteral("      auth_basic \"Statistics\";\n"
@@ -209,7 +238,7 @@ bool NginxServer::start()
         m_error = QStringLiteral("no temporary folder");
         return false;
     }
-    if (m_tls && !makeCertificate())
+    if (m_tls && !m_ownCertificate && !makeCertificate())
         return false;
     // A port found free may be taken before nginx binds it; try a few.
     for (int attempt = 0; attempt < 3; ++attempt) {

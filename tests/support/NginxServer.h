@@ -30,9 +30,15 @@ public:
                  const QString& password = QString());
     // Answers path with the bare status code.
     void addStatus(const QString& path, int code);
+    // Answers path with a redirect to location.
+    void addRedirect(const QString& path, const QString& location, int code = 302);
     // Also listens with TLS on a second port, with a self-signed certificate for 127.0.0.1.
     // Needs the openssl command.
     void enableTls();
+    // Serves this certificate and key instead (copied, so they may change afterwards).
+    void setCertificate(const QString& certificateFile, const QString& keyFile);
+    // Stops and starts again on the same ports, serving what was set since.
+    bool restart();
 
     // Writes the configuration, starts nginx and waits until its ports answer.
     bool start();
@@ -53,6 +59,7 @@ private:
         QString userFile;
         bool needsLogin = false;
         int status = 0;
+        QString location;
     };
 
     bool makeCertificate();
@@ -64,6 +71,7 @@ private:
     QList<Location> m_locations;
     QProcess m_process;
     bool m_tls = false;
+    bool m_ownCertificate = false;
     quint16 m_port = 0;
     quint16 m_tlsPort = 0;
     QString m_error;

@@ -64,6 +64,7 @@ const QList<Expected> userItems = {
     {"Change &Login", "Change Login", 18, false},
     {"Change &Password", "Change Password", 27, false},
     {"Load Admin &Page", "Load Admin Page", 23, false},
+    {"Trust Site &Certificate…", "Trust Certificate", 27, false},
     {"", "", -1, true},
     {"&Add New Site", "Add New Site", 12, true},
     {"&Delete Site", "Delete Site", 11, false},
@@ -122,9 +123,9 @@ void tst_SiteListMenu::items_data()
 {
     QTest::addColumn<QString>("installType");
     QTest::addColumn<int>("count");
-    QTest::newRow("Admin") << "Admin" << 16;
-    QTest::newRow("User") << "User" << 18;
-    QTest::newRow("missing") << "" << 18;
+    QTest::newRow("Admin") << "Admin" << 17;
+    QTest::newRow("User") << "User" << 19;
+    QTest::newRow("missing") << "" << 19;
 }
 
 void tst_SiteListMenu::items()
@@ -139,7 +140,7 @@ void tst_SiteListMenu::items()
 
     int index = 0;
     for (const Expected& row : userItems) {
-        if (count == 16 && (row.key == "Change Login" || row.key == "Change Password"))
+        if (count == 17 && (row.key == "Change Login" || row.key == "Change Password"))
             continue;
         ++index;
         const QAction* action = menu.actionOfItem(index);
@@ -247,25 +248,33 @@ void tst_SiteListMenu::siteClick_data()
     QTest::addColumn<QString>("installType");
     QTest::addColumn<QList<bool>>("clicks"); // hasIndiv of each click
     QTest::addColumn<QStringList>("enabled");
+    QTest::addColumn<bool>("certificateFailed"); // of the last click
 
     const QStringList site = {"Change Sitename", "Change Site URL", "Delete Site"};
     const QStringList logins = {"Change Login", "Change Password"};
     const QStringList admin = {"Load Admin Page"};
+    const QStringList trust = {"Trust Certificate"};
 
-    QTest::newRow("User, no click") << "User" << QList<bool>() << alwaysEnabled;
+    QTest::newRow("User, no click") << "User" << QList<bool>() << alwaysEnabled << false;
     QTest::newRow("User, site with Indiv")
-        << "User" << QList<bool>{true} << alwaysEnabled + site + logins + admin;
+        << "User" << QList<bool>{true} << alwaysEnabled + site + logins + admin << false;
     QTest::newRow("User, site without Indiv")
-        << "User" << QList<bool>{false} << alwaysEnabled + site + logins;
+        << "User" << QList<bool>{false} << alwaysEnabled + site + logins << false;
     QTest::newRow("User, with then without Indiv")
-        << "User" << QList<bool>{true, false} << alwaysEnabled + site + logins;
+        << "User" << QList<bool>{true, false} << alwaysEnabled + site + logins << false;
     QTest::newRow("User, without then with Indiv")
-        << "User" << QList<bool>{false, true} << alwaysEnabled + site + logins + admin;
-    QTest::newRow("Admin, no click") << "Admin" << QList<bool>() << alwaysEnabled;
+        << "User" << QList<bool>{false, true} << alwaysEnabled + site + logins + admin << false;
+    QTest::newRow("Admin, no click") << "Admin" << QList<bool>() << alwaysEnabled << false;
     QTest::newRow("Admin, site with Indiv")
-        << "Admin" << QList<bool>{true} << alwaysEnabled + site + admin;
+        << "Admin" << QList<bool>{true} << alwaysEnabled + site + admin << false;
     QTest::newRow("Admin, with then without Indiv")
-        << "Admin" << QList<bool>{true, false} << alwaysEnabled + site;
+        << "Admin" << QList<bool>{true, false} << alwaysEnabled + site << false;
+    QTest::newRow("User, failed on its certificate")
+        << "User" << QList<bool>{false} << alwaysEnabled + site + logins + trust << true;
+    QTest::newRow("Admin, with Indiv, failed on its certificate")
+        << "Admin" << QList<bool>{true} << alwaysEnabled + site + admin + trust << true;
+    QTest::newRow("Admin, failed then another site")
+        << "Admin" << QList<bool>{true, true} << alwaysEnabled + site + admin << false;
 }
 
 void tst_SiteListMenu::siteClick()
@@ -273,12 +282,13 @@ void tst_SiteListMenu::siteClick()
     QFETCH(QString, installType);
     QFETCH(QList<bool>, clicks);
     QFETCH(QStringList, enabled);
+    QFETCH(bool, certificateFailed);
 
     SiteListMenu siteMenu(installType);
     PopupMenu& menu = siteMenu.menu();
     const int count = menu.ItemCount();
-    for (bool hasIndiv : clicks)
-        siteMenu.onSiteClicked(hasIndiv);
+    for (qsizetype i = 0; i < clicks.size(); ++i)
+        siteMenu.onSiteClicked(clicks.at(i), i + 1 == clicks.size() ? certificateFailed : true);
 
     QStringList actual = enabledKeys(menu);
     actual.sort();
