@@ -23,7 +23,7 @@ QString monthKey(const QDate& day)
 
 QString alertKey(const QDate& day, int threshold, const QString& site)
 {
-    return QStringLiteral("%1|%2|%3").arg(monthKey(day)).arg(threshold).arg(site);
+    return monthKey(day) + QLatin1Char('|') + QString::number(threshold) + QLatin1Char('|') + site;
 }
 
 // "85 % of 10.00 GB", the share cut to whole per cent.
@@ -129,10 +129,10 @@ TransferLimits::due(const QList<std::pair<QString, double>>& monthTotals, const 
                 given << alertKey(today, t, site);
         }
         const QString text =
+            // One arg() call: a "%1" inside the site name stays as it is.
             QStringLiteral("\"%1\" has transferred %2 in %3 %4: %5.")
-                .arg(site, SetBytes(total), QLocale::c().standaloneMonthName(today.month()))
-                .arg(today.year())
-                .arg(percentOf(total, *bytes));
+                .arg(site, SetBytes(total), QLocale::c().standaloneMonthName(today.month()),
+                     QString::number(today.year()), percentOf(total, *bytes));
         alerts << Alert{site, threshold,
                         threshold == 100 ? QStringLiteral("Monthly transfer limit reached")
                                          : QStringLiteral("Monthly transfer limit nearly reached"),

@@ -21,6 +21,8 @@ private slots:
     void rememberedAcrossRestarts();
     void newMonthAlertsAgain();
     void unreadableLimitReportedOnceAndIgnored();
+    void alertTextHoldsTheNameAsItIs_data();
+    void alertTextHoldsTheNameAsItIs();
 
 private:
     std::unique_ptr<QSettings> memory();
@@ -171,6 +173,30 @@ void tst_TransferLimits::unreadableLimitReportedOnceAndIgnored()
     QVERIFY(limits.takeUnreadableReports().isEmpty());
     limits.setLimits({{"alpha", "12 XB"}});
     QCOMPARE(limits.takeUnreadableReports().size(), 1);
+}
+
+void tst_TransferLimits::alertTextHoldsTheNameAsItIs_data()
+{
+    QTest::addColumn<QString>("site");
+    QTest::newRow("place marker") << "a%1b";
+    QTest::newRow("place marker and markup") << "50%1 <b>off</b>";
+    QTest::newRow("markers out of order") << "%5 %3 %2";
+    QTest::newRow("slash and semicolon") << "a/b;c";
+}
+
+void tst_TransferLimits::alertTextHoldsTheNameAsItIs()
+{
+    QFETCH(QString, site);
+    auto settings = memory();
+    TransferLimits limits(*settings);
+    limits.setLimits({{site, "1 KB"}});
+    const QList<TransferLimits::Alert> due = limits.due({{site, 2048}}, QDate(2001, 5, 21));
+    QCOMPARE(due.size(), 1);
+    QCOMPARE(due[0].text,
+             "\"" + site + "\" has transferred 2.00 KB in May 2001: 200 % of 1.00 KB.");
+    limits.setLimits({{site, "a lot"}});
+    QVERIFY(limits.takeUnreadableReports().value(0).startsWith("The monthly transfer limit of \"" +
+                                                               site + "\" cannot be read"));
 }
 
 QTEST_GUILESS_MAIN(tst_TransferLimits)

@@ -52,6 +52,8 @@ private slots:
     void init();
     void cleanup();
     void listsTheDialUpProfilesByName();
+    void profileInAnotherFormIsLeftOut();
+    void slowProfilesEndTheListingAtItsDeadline();
     void dialWaitsForTheConnectionAndHangsUp();
     void unknownEntryFailsClearly_data();
     void unknownEntryFailsClearly();
@@ -98,6 +100,36 @@ void tst_ickNetDial::listsTheDialUpProfilesByName()
     for (const QList<QVariant>& args : entries)
         names << args.at(0).toString();
     QCOMPARE(names, QStringList({"Mobile", "DSL dial", "Phone", "Old modem"}));
+}
+
+void tst_ickNetDial::profileInAnotherFormIsLeftOut()
+{
+    m_nm->addOddProfile(QStringLiteral("Odd"), QStringLiteral("a{sv}"));
+    m_nm->addOddProfile(QStringLiteral("Late but sound"), QStringLiteral("a{sa{sv}}"));
+    ickNetDial dial;
+    QSignalSpy entries(&dial, &ickNetDial::Entry);
+    dial.setAction(ickNetDial::ListEntries);
+    QStringList names;
+    for (const QList<QVariant>& args : entries)
+        names << args.at(0).toString();
+    QCOMPARE(names, QStringList({"Mobile", "DSL dial", "Phone", "Old modem", "Late but sound"}));
+    dial.setEntry(QStringLiteral("Odd"));
+    QVERIFY(failureOf(dial, ickNetDial::Dial).startsWith(QStringLiteral("No dial-up connection")));
+}
+
+void tst_ickNetDial::slowProfilesEndTheListingAtItsDeadline()
+{
+    // Each answers within the limit of one call; together they take far longer than the
+    // listing may.
+    for (int n = 0; n < 8; ++n)
+        m_nm->addOddProfile(QStringLiteral("Slow %1").arg(n), QStringLiteral("a{sa{sv}}"), 0.8);
+    ickNetDial dial;
+    QSignalSpy entries(&dial, &ickNetDial::Entry);
+    dial.setAction(ickNetDial::ListEntries);
+    // Without the deadline the listing waits 6.4 seconds and lists every profile.
+    QVERIFY(entries.isEmpty());
+    dial.setEntry(QStringLiteral("Mobile"));
+    QVERIFY(failureOf(dial, ickNetDial::Dial).contains(QStringLiteral("does not answer")));
 }
 
 void tst_ickNetDial::dialWaitsForTheConnectionAndHangsUp()
