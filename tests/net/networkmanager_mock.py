@@ -14,7 +14,8 @@ connection. Controlled through the mock interface of /org/freedesktop:
                           internet) or 50 (local only)
   AddOddProfile(id, form, seconds)
                           a gsm profile whose GetSettings answers after that many seconds,
-                          in the form "a{sv}" (a wrong signature) or "a{sa{sv}}" (right)
+                          in the form "a{sv}" (the connection settings alone: a wrong
+                          signature) or "a{sa{sv}}" (right)
 '''
 
 import time
