@@ -5,6 +5,7 @@
 #include "app/SiteListView.h"
 #include "app/frmMain.h"
 #include "base/Clock.h"
+#include "base/SettingsKeys.h"
 #include "tray/clsSysTray.h"
 #include "ui/Dialogs.h"
 
@@ -15,11 +16,21 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QSettings>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidgetItem>
 
 using namespace TestSupport;
+
+namespace {
+// A check, and the desktop's answer to the alerts it raised.
+void checked(LimitWatch& watch)
+{
+    watch.check();
+    QTRY_VERIFY(!watch.alerts().isSending());
+}
+} // namespace
 
 // The limits against a notification service of the desktop: python3-dbusmock's
 // notification daemon on the private session bus of the test.
@@ -36,8 +47,16 @@ private slots:
     void toolTipsShowTheShare();
     void unreadableLimitToldOnce();
     void windowChecksAtStartAndAfterEveryRun();
+    void alertsDueTogetherInOneNotification();
+    void alertsNotShownComeAgain_data();
+    void alertsNotShownComeAgain();
 
 private:
+    // The notification service: python3-dbusmock's notification daemon, or one that refuses
+    // every message.
+    void startDaemon(bool refusing = false);
+    void stopDaemon();
+    QStringList rememberedAlerts();
     // The notifications the service received, once it has handled all calls sent before.
     QStringList notifications();
     void writeLimits(const QString& lines);
@@ -58,14 +77,47 @@ void tst_LimitWatch::initTestCase()
                        "python3-dbusmock");
     QVERIFY2(QDBusConnection::sessionBus().isConnected(), "run under dbus-run-session");
     m_log = m_settings.folder() + QStringLiteral("/notifications.log");
+    startDaemon();
+}
+
+void tst_LimitWatch::startDaemon(bool refusing)
+{
+    const QString service = QStringLiteral("org.freedesktop.Notifications");
+    const QString path = QStringLiteral("/org/freedesktop/Notifications");
     m_daemon.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_daemon.start(QStringLiteral("/usr/bin/python3"),
-                   {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
-                    QStringLiteral("notification_daemon"), QStringLiteral("-l"), m_log});
+    m_daemon.start(
+        QStringLiteral("/usr/bin/python3"),
+        refusing ? QStringList{"-m", "dbusmock", service, path, service}
+                 : QStringList{"-m", "dbusmock", "--template", "notification_daemon", "-l", m_log});
     QVERIFY(m_daemon.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(
-                                 QStringLiteral("org.freedesktop.Notifications")),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QDBusConnection::sessionBus().interface()->isServiceRegistered(service), 20000);
+    if (!refusing)
+        return;
+    QDBusMessage add = QDBusMessage::createMethodCall(
+        service, path, QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("AddMethod"));
+    add << service << QStringLiteral("Notify") << QStringLiteral("susssasa{sv}i")
+        << QStringLiteral("u")
+        << QStringLiteral("raise dbus.exceptions.DBusException('no', "
+                          "name='org.freedesktop.Notifications.Error.Refused')");
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(add);
+    QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+}
+
+void tst_LimitWatch::stopDaemon()
+{
+    m_daemon.terminate();
+    m_daemon.waitForFinished();
+    QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(
+        QStringLiteral("org.freedesktop.Notifications")));
+}
+
+QStringList tst_LimitWatch::rememberedAlerts()
+{
+    const QSettings memory(m_settings.folder() +
+                               QStringLiteral("/home/Tarvo/Tarvo Cobalt Monitor.conf"),
+                           QSettings::IniFormat);
+    return memory.value(QLatin1String(SettingsKeys::LimitAlerts)).toStringList();
 }
 
 void tst_LimitWatch::cleanupTestCase()
@@ -121,10 +173,12 @@ QStringList tst_LimitWatch::notifications()
     log.seek(m_logStart);
     const QLatin1String call(" Notify \"Tarvo Cobalt Monitor\" 0 \"\" ");
     QStringList seen;
-    for (const QString& line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
-        const int at = line.indexOf(call);
-        if (at >= 0)
-            seen << line.mid(at + call.size()).section(QLatin1String(" [] {} -1"), 0, 0);
+    // A message of several lines is logged on as many lines.
+    const QString text = QString::fromUtf8(log.readAll());
+    const QLatin1String end(" [] {} -1");
+    for (qsizetype at = text.indexOf(call); at >= 0; at = text.indexOf(call, at)) {
+        at += call.size();
+        seen << text.mid(at, text.indexOf(end, at) - at);
     }
     return seen;
 }
@@ -140,30 +194,30 @@ void tst_LimitWatch::alertsOncePerThresholdAndMonth()
     QStringList expected;
     {
         LimitWatch watch(m_db->db(), m_list.get(), nullptr, nullptr);
-        watch.check();
+        checked(watch);
         QCOMPARE(notifications(), expected);
         m_db->addDay(1, QDate(2001, 5, 2), 320); // 820 bytes: 80 %
-        watch.check();
+        checked(watch);
         expected << nearly.arg("820 Bytes", "May 2001", "80 %");
         QCOMPARE(notifications(), expected);
         m_db->addDay(1, QDate(2001, 5, 3), 100);
-        watch.check();
+        checked(watch);
         QCOMPARE(notifications(), expected);
         m_db->addDay(1, QDate(2001, 5, 4), 104); // 1024 bytes: 100 %
-        watch.check();
+        checked(watch);
         expected << reached.arg("1.00 KB", "May 2001", "100 %");
         QCOMPARE(notifications(), expected);
     }
     // A restart in the same month tells nothing again.
     LimitWatch restarted(m_db->db(), m_list.get(), nullptr, nullptr);
-    restarted.check();
+    checked(restarted);
     QCOMPARE(notifications(), expected);
     // A new month starts again from nothing.
     Clock::setNow(QDateTime(QDate(2001, 6, 1), QTime(0, 5)));
-    restarted.check();
+    checked(restarted);
     QCOMPARE(notifications(), expected);
     m_db->addDay(1, QDate(2001, 6, 1), 900);
-    restarted.check();
+    checked(restarted);
     expected << nearly.arg("900 Bytes", "June 2001", "87 %");
     QCOMPARE(notifications(), expected);
 }
@@ -171,7 +225,7 @@ void tst_LimitWatch::alertsOncePerThresholdAndMonth()
 void tst_LimitWatch::toolTipsShowTheShare()
 {
     LimitWatch watch(m_db->db(), m_list.get(), nullptr, nullptr);
-    watch.check();
+    checked(watch);
     for (int column = 0; column < m_list->columnCount(); ++column) {
         QCOMPARE(m_list->row(1)->toolTip(column), "Monthly limit: 48 % of 1.00 KB");
         QCOMPARE(m_list->row(2)->toolTip(column), "Monthly limit: 19 % of 10.00 KB");
@@ -179,7 +233,7 @@ void tst_LimitWatch::toolTipsShowTheShare()
     }
     // A limit taken away takes its share with it.
     writeLimits(QStringLiteral("gamma=1 MB\n"));
-    watch.check();
+    checked(watch);
     QCOMPARE(m_list->row(1)->toolTip(0), QString());
     QCOMPARE(m_list->row(3)->toolTip(0), "Monthly limit: 0 % of 1.00 MB");
     QVERIFY(notifications().isEmpty());
@@ -189,8 +243,8 @@ void tst_LimitWatch::unreadableLimitToldOnce()
 {
     writeLimits(QStringLiteral("alpha=1 KB\ngamma=a lot\n"));
     LimitWatch watch(m_db->db(), m_list.get(), nullptr, nullptr);
-    watch.check();
-    watch.check();
+    checked(watch);
+    checked(watch);
     QCOMPARE(notifications(),
              QStringList{"\"Monthly transfer limit ignored\" \"The monthly transfer limit of "
                          "\"gamma\" cannot be read: \"a lot\". It is ignored; write it like "
@@ -228,6 +282,57 @@ void tst_LimitWatch::windowChecksAtStartAndAfterEveryRun()
              QStringList{"\"Monthly transfer limit nearly reached\" \"\"site\" has transferred "
                          "1000 Bytes in May 2001: 97 % of 1.00 KB.\""});
     QVERIFY(Dialogs::asked().isEmpty());
+}
+
+void tst_LimitWatch::alertsDueTogetherInOneNotification()
+{
+    m_list->row(3)->setText(SiteListView::ColName, QStringLiteral("50%1 <b>off</b>"));
+    m_db->addDay(3, QDate(2001, 5, 2), 900);
+    writeLimits(QStringLiteral("alpha=500 B\nbeta%2C%20%22the%20second%22=2 KB\n"
+                               "50%1 <b>off</b>=1 KB\n"));
+    LimitWatch watch(m_db->db(), m_list.get(), nullptr, nullptr);
+    checked(watch);
+    // One message names them all: one replacing another would hide the others.
+    QCOMPARE(notifications(),
+             QStringList{"\"Monthly transfer limit reached\" \"\"alpha\" has transferred 500 "
+                         "Bytes in May 2001: 100 % of 500 Bytes.\n\"beta, \"the second\"\" has "
+                         "transferred 1.95 KB in May 2001: 97 % of 2.00 KB.\n\"50%1 "
+                         "&lt;b&gt;off&lt;/b&gt;\" has transferred 900 Bytes in May 2001: 87 % "
+                         "of 1.00 KB.\""});
+    QCOMPARE(rememberedAlerts(),
+             (QStringList{"2001-05|80|alpha", "2001-05|100|alpha",
+                          "2001-05|80|beta, \"the second\"", "2001-05|80|50%1 <b>off</b>"}));
+    checked(watch);
+    QCOMPARE(notifications().size(), 1);
+}
+
+void tst_LimitWatch::alertsNotShownComeAgain_data()
+{
+    QTest::addColumn<bool>("refusing");
+    QTest::newRow("no notification service") << false;
+    QTest::newRow("service refuses") << true;
+}
+
+void tst_LimitWatch::alertsNotShownComeAgain()
+{
+    QFETCH(bool, refusing);
+    writeLimits(QStringLiteral("alpha=500 B\n"));
+    LimitWatch watch(m_db->db(), m_list.get(), nullptr, nullptr);
+    stopDaemon();
+    if (refusing)
+        startDaemon(true);
+    checked(watch);
+    checked(watch);
+    QCOMPARE(rememberedAlerts(), QStringList());
+    if (refusing)
+        stopDaemon();
+    startDaemon();
+    m_logStart = QFileInfo(m_log).size();
+    checked(watch);
+    QCOMPARE(notifications(),
+             QStringList{"\"Monthly transfer limit reached\" \"\"alpha\" has transferred 500 "
+                         "Bytes in May 2001: 100 % of 500 Bytes.\""});
+    QCOMPARE(rememberedAlerts(), (QStringList{"2001-05|80|alpha", "2001-05|100|alpha"}));
 }
 
 QTEST_MAIN(tst_LimitWatch)
