@@ -4,6 +4,7 @@
 #include "history/SiteFigures.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QStringDecoder>
 
 namespace {
@@ -26,19 +27,21 @@ QString settingsText()
 }
 } // namespace
 
-LimitAlerts::LimitAlerts(clsSysTray* tray, QObject* parent)
+LimitAlerts::LimitAlerts(DesktopNotifier::Balloon balloon, QObject* parent)
     : QObject(parent),
       m_memory(QSettings::NativeFormat, QSettings::UserScope,
                QLatin1String(SettingsKeys::Organisation), QLatin1String(SettingsKeys::Application)),
-      m_limits(m_memory), m_notifier(tray)
+      m_limits(m_memory), m_notifier(std::move(balloon))
 {
 }
 
-void LimitAlerts::readLimits(const QStringList& sites)
+QStringList LimitAlerts::readLimits(const QStringList& sites)
 {
     m_limits.setLimits(TransferLimits::readGroup(settingsText()));
-    for (const QString& report : m_limits.takeUnreadableReports(sites))
+    const QStringList reports = m_limits.takeUnreadableReports(sites);
+    for (const QString& report : reports)
         m_notifier.show(QStringLiteral("Monthly transfer limit ignored"), report);
+    return reports;
 }
 
 QList<std::optional<double>>

@@ -8,7 +8,6 @@
 #include <QSettings>
 
 class Database;
-class clsSysTray;
 
 // The monthly transfer limits of the listed sites and the desktop message their alerts raise,
 // for the window and for a check without one. The limits come from the system-scope settings
@@ -20,11 +19,12 @@ class LimitAlerts : public QObject
     Q_OBJECT
 
 public:
-    explicit LimitAlerts(clsSysTray* tray = nullptr, QObject* parent = nullptr);
+    // balloon: the tray icon's, for a desktop without a notification service.
+    explicit LimitAlerts(DesktopNotifier::Balloon balloon = {}, QObject* parent = nullptr);
 
     // Reads the limits again from the settings file. Reports of limits that cannot be read
-    // or name none of `sites` go out as messages, once each.
-    void readLimits(const QStringList& sites);
+    // or name none of `sites` go out as messages, once each; returns them.
+    QStringList readLimits(const QStringList& sites);
     std::optional<double> limit(const QString& site) const { return m_limits.limit(site); }
 
     // The alerts due for the month totals of the sites as of `today`; sends them as one

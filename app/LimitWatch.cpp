@@ -2,11 +2,15 @@
 
 #include "app/SiteListView.h"
 #include "base/Clock.h"
+#include "tray/clsSysTray.h"
 
 #include <QTreeWidgetItem>
 
 LimitWatch::LimitWatch(Database& db, SiteListView* list, clsSysTray* tray, QObject* parent)
-    : QObject(parent), m_db(db), m_list(list), m_alerts(tray)
+    : QObject(parent), m_db(db), m_list(list),
+      m_alerts([tray = QPointer<clsSysTray>(tray)](const QString& title, const QString& text) {
+          return tray && tray->showMessage(title, text);
+      })
 {
 }
 

@@ -1,16 +1,14 @@
 #include "tray/DesktopNotifier.h"
 
 #include "base/SettingsKeys.h"
-#include "tray/clsSysTray.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QVariantMap>
-#include <QWidget>
 
-DesktopNotifier::DesktopNotifier(clsSysTray* tray) : m_tray(tray) {}
+DesktopNotifier::DesktopNotifier(Balloon balloon) : m_balloon(std::move(balloon)) {}
 
 QString DesktopNotifier::escaped(const QString& text)
 {
@@ -20,19 +18,16 @@ QString DesktopNotifier::escaped(const QString& text)
         .replace(QLatin1Char('>'), QLatin1String("&gt;"));
 }
 
-bool DesktopNotifier::showInTray(const QString& title, const QString& text)
-{
-    // The balloon the icon draws itself shows plain text. Only without a notification service
-    // does a message come here, so the icon has none to hand it on to as markup.
-    return m_tray && m_tray->showMessage(title, text);
-}
-
 void DesktopNotifier::show(const QString& title, const QString& text, const Done& shown)
 {
     const Done done = shown ? shown : [](bool) {};
+    // The balloon the icon draws itself shows plain text. Only without a notification service
+    // does a message go there, so the icon has none to hand it on to as markup.
+    const Balloon balloon =
+        m_balloon ? m_balloon : [](const QString&, const QString&) { return false; };
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        done(showInTray(title, text));
+        done(balloon(title, text));
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -42,9 +37,8 @@ void DesktopNotifier::show(const QString& title, const QString& text, const Done
     call << QLatin1String(SettingsKeys::Application) << 0u << QString() << title << escaped(text)
          << QStringList() << QVariantMap() << -1;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QPointer<clsSysTray> tray = m_tray;
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [title, text, tray, done](QDBusPendingCallWatcher* answer) {
+                     [title, text, balloon, done](QDBusPendingCallWatcher* answer) {
                          answer->deleteLater();
                          const QDBusMessage reply = answer->reply();
                          // A service that accepted the message answers with its number.
@@ -55,6 +49,6 @@ void DesktopNotifier::show(const QString& title, const QString& text, const Done
                          }
                          qWarning("Desktop notification \"%s\" not shown: %s", qPrintable(title),
                                   qPrintable(reply.errorMessage().left(200)));
-                         done(tray && tray->showMessage(title, text));
+                         done(balloon(title, text));
                      });
 }

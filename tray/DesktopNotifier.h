@@ -1,10 +1,7 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
 #include <functional>
-
-class clsSysTray;
 
 // Tells the user something without stopping them: the desktop's notification service when
 // there is one, else the tray icon's balloon while the icon is in a notification area.
@@ -15,8 +12,11 @@ public:
     // number) or the balloon showed it; shown(false) when neither took it. Called later, from
     // the event loop, for the service's answer; at once otherwise.
     using Done = std::function<void(bool shown)>;
+    // Shows a message as the tray icon's balloon; false when the icon is not in a
+    // notification area.
+    using Balloon = std::function<bool(const QString& title, const QString& text)>;
 
-    explicit DesktopNotifier(clsSysTray* tray = nullptr);
+    explicit DesktopNotifier(Balloon balloon = {});
 
     void show(const QString& title, const QString& text, const Done& shown = {});
 
@@ -25,7 +25,5 @@ public:
     static QString escaped(const QString& text);
 
 private:
-    bool showInTray(const QString& title, const QString& text);
-
-    QPointer<clsSysTray> m_tray;
+    Balloon m_balloon;
 };
