@@ -1,4 +1,5 @@
-tarvo_add_test(tst_CheckCommand SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_CheckCommand.cpp LABELS app TIMEOUT 300)
+tarvo_add_test(tst_CheckCommand SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_CheckCommand.cpp DBUS LABELS app
+    TIMEOUT 300)
 # A second window in a process of its own, beside the test's window.
 add_executable(tarvo-window-check-helper ${CMAKE_CURRENT_LIST_DIR}/window-check-helper.cpp)
 target_link_libraries(tarvo-window-check-helper PRIVATE tarvoui)

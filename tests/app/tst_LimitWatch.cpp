@@ -1,4 +1,5 @@
 #include "NginxServer.h"
+#include "NotificationDaemon.h"
 #include "TestSupport.h"
 
 #include "app/LimitWatch.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QProcess>
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
@@ -52,20 +52,12 @@ private slots:
     void alertsNotShownComeAgain();
 
 private:
-    // The notification service: python3-dbusmock's notification daemon, or one that refuses
-    // every message.
-    void startDaemon(bool refusing = false);
-    void stopDaemon();
     QStringList rememberedAlerts();
-    // The notifications the service received, once it has handled all calls sent before.
-    QStringList notifications();
+    QStringList notifications() const { return m_daemon->notifications(); }
     void writeLimits(const QString& lines);
 
     SettingsSandbox m_settings;
-    QProcess m_daemon;
-    QString m_log;
-    // Where the log of the running test starts.
-    qint64 m_logStart = 0;
+    std::unique_ptr<NotificationDaemon> m_daemon;
     std::unique_ptr<TempDb> m_db;
     std::unique_ptr<SiteListView> m_list;
 };
@@ -73,43 +65,9 @@ private:
 void tst_LimitWatch::initTestCase()
 {
     QLocale::setDefault(QLocale::c());
-    TARVO_REQUIRE_TOOL(QFile::exists(QStringLiteral("/usr/lib/python3/dist-packages/dbusmock")),
-                       "python3-dbusmock");
-    QVERIFY2(QDBusConnection::sessionBus().isConnected(), "run under dbus-run-session");
-    m_log = m_settings.folder() + QStringLiteral("/notifications.log");
-    startDaemon();
-}
-
-void tst_LimitWatch::startDaemon(bool refusing)
-{
-    const QString service = QStringLiteral("org.freedesktop.Notifications");
-    const QString path = QStringLiteral("/org/freedesktop/Notifications");
-    m_daemon.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_daemon.start(
-        QStringLiteral("/usr/bin/python3"),
-        refusing ? QStringList{"-m", "dbusmock", service, path, service}
-                 : QStringList{"-m", "dbusmock", "--template", "notification_daemon", "-l", m_log});
-    QVERIFY(m_daemon.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(
-        QDBusConnection::sessionBus().interface()->isServiceRegistered(service), 20000);
-    if (!refusing)
-        return;
-    QDBusMessage add = QDBusMessage::createMethodCall(
-        service, path, QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("AddMethod"));
-    add << service << QStringLiteral("Notify") << QStringLiteral("susssasa{sv}i")
-        << QStringLiteral("u")
-        << QStringLiteral("raise dbus.exceptions.DBusException('no', "
-                          "name='org.freedesktop.Notifications.Error.Refused')");
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(add);
-    QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
-}
-
-void tst_LimitWatch::stopDaemon()
-{
-    m_daemon.terminate();
-    m_daemon.waitForFinished();
-    QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(
-        QStringLiteral("org.freedesktop.Notifications")));
+    m_daemon = std::make_unique<NotificationDaemon>(m_settings.folder() +
+                                                    QStringLiteral("/notifications.log"));
+    TARVO_START_NOTIFICATION_DAEMON(*m_daemon);
 }
 
 QStringList tst_LimitWatch::rememberedAlerts()
@@ -122,14 +80,13 @@ QStringList tst_LimitWatch::rememberedAlerts()
 
 void tst_LimitWatch::cleanupTestCase()
 {
-    m_daemon.terminate();
-    m_daemon.waitForFinished();
+    m_daemon.reset();
 }
 
 void tst_LimitWatch::init()
 {
     Clock::setNow(QDateTime(QDate(2001, 5, 21), QTime(10, 0)));
-    m_logStart = QFileInfo(m_log).size();
+    m_daemon->forgetSeen();
     QFile::remove(m_settings.folder() + QStringLiteral("/home/Tarvo/Tarvo Cobalt Monitor.conf"));
     m_db = std::make_unique<TempDb>();
     m_list = std::make_unique<SiteListView>();
@@ -155,32 +112,6 @@ void tst_LimitWatch::cleanup()
 void tst_LimitWatch::writeLimits(const QString& lines)
 {
     m_settings.writeIni(QStringLiteral("[Limits]\n") + lines);
-}
-
-QStringList tst_LimitWatch::notifications()
-{
-    // The service answers calls in order: once this is answered, every Notify before it is
-    // in the log.
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.Notifications"),
-        QStringLiteral("/org/freedesktop/Notifications"),
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("GetServerInformation")));
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        return {QStringLiteral("no answer: ") + reply.errorMessage()};
-    QFile log(m_log);
-    if (!log.open(QIODevice::ReadOnly))
-        return {QStringLiteral("no log")};
-    log.seek(m_logStart);
-    const QLatin1String call(" Notify \"Tarvo Cobalt Monitor\" 0 \"\" ");
-    QStringList seen;
-    // A message of several lines is logged on as many lines.
-    const QString text = QString::fromUtf8(log.readAll());
-    const QLatin1String end(" [] {} -1");
-    for (qsizetype at = text.indexOf(call); at >= 0; at = text.indexOf(call, at)) {
-        at += call.size();
-        seen << text.mid(at, text.indexOf(end, at) - at);
-    }
-    return seen;
 }
 
 void tst_LimitWatch::alertsOncePerThresholdAndMonth()
@@ -318,16 +249,14 @@ void tst_LimitWatch::alertsNotShownComeAgain()
     QFETCH(bool, refusing);
     writeLimits(QStringLiteral("alpha=500 B\n"));
     LimitWatch watch(m_db->db(), m_list.get(), nullptr, nullptr);
-    stopDaemon();
+    m_daemon->stop();
     if (refusing)
-        startDaemon(true);
+        TARVO_START_NOTIFICATION_DAEMON(*m_daemon, true);
     checked(watch);
     checked(watch);
     QCOMPARE(rememberedAlerts(), QStringList());
-    if (refusing)
-        stopDaemon();
-    startDaemon();
-    m_logStart = QFileInfo(m_log).size();
+    m_daemon->stop();
+    TARVO_START_NOTIFICATION_DAEMON(*m_daemon);
     checked(watch);
     QCOMPARE(notifications(),
              QStringList{"\"Monthly transfer limit reached\" \"\"alpha\" has transferred 500 "
