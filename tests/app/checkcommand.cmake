@@ -6,3 +6,6 @@ target_link_libraries(tarvo-window-check-helper PRIVATE tarvoui)
 add_dependencies(tst_CheckCommand tarvo-window-check-helper)
 target_compile_definitions(tst_CheckCommand PRIVATE
     TARVO_WINDOW_CHECK_HELPER="$<TARGET_FILE:tarvo-window-check-helper>")
+# The systemd user units the README installs for --check.
+add_test(NAME systemd_units COMMAND ${CMAKE_CURRENT_LIST_DIR}/systemd-units.sh ${CMAKE_SOURCE_DIR})
+set_tests_properties(systemd_units PROPERTIES TIMEOUT 60 LABELS app)
