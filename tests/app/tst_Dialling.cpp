@@ -122,6 +122,15 @@ QStringList lockedControls(frmMain& w)
     return locked;
 }
 
+// Automatic dialling on with the entry "Mobile", the run scheduled at 2:20 AM.
+void scheduleAutoDial(TempDb& t, const QString& discon)
+{
+    t.setSystem("ISPChecked", "yes");
+    t.setSystem("ISP", "Mobile");
+    t.setSystem("Discon", discon);
+    t.setSystem("Schedule", "2:20 AM");
+}
+
 void setSystemField(frmMain& w, const QString& field, const QString& value)
 {
     w.Data1().selectTable(QStringLiteral("System"));
@@ -490,10 +499,7 @@ void tst_Dialling::scheduledDialLocksTheWindowAndRuns()
     m_nm->setActivation(QStringLiteral("succeed"), 300);
     TempDb t;
     t.addSite(1, "one", m_web->url("/s1"), true);
-    t.setSystem("ISPChecked", "yes");
-    t.setSystem("ISP", "Mobile");
-    t.setSystem("Discon", "yes");
-    t.setSystem("Schedule", "2:20 AM");
+    scheduleAutoDial(t, "yes");
     auto w = startWindow(t);
     QVERIFY(w);
     QVERIFY(control<QCheckBox>(*w, "chkDial")->isChecked());
@@ -557,10 +563,7 @@ void tst_Dialling::everyWayOutOfAScheduledDialReleasesTheWindow()
     TempDb t;
     if (sites != 0)
         t.addSite(1, "one", m_web->url("/s1"), sites > 0);
-    t.setSystem("ISPChecked", "yes");
-    t.setSystem("ISP", "Mobile");
-    t.setSystem("Discon", "no");
-    t.setSystem("Schedule", "2:20 AM");
+    scheduleAutoDial(t, "no");
     auto w = startWindow(t);
     QVERIFY(w);
     QVERIFY(control<QCheckBox>(*w, "chkDial")->isChecked());
@@ -584,10 +587,7 @@ void tst_Dialling::tickWhileTheChooserIsOpenStartsNothing()
 {
     TempDb t;
     t.addSite(1, "one", m_web->url("/s1"), true);
-    t.setSystem("ISPChecked", "yes");
-    t.setSystem("ISP", "Mobile");
-    t.setSystem("Discon", "no");
-    t.setSystem("Schedule", "2:20 AM");
+    scheduleAutoDial(t, "no");
     auto w = startWindow(t);
     QVERIFY(w);
     QVERIFY(control<QCheckBox>(*w, "chkDial")->isChecked());

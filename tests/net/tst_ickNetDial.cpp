@@ -32,6 +32,16 @@ QStringList statusTexts(const QSignalSpy& spy)
     return texts;
 }
 
+QStringList entriesListed(ickNetDial& dial)
+{
+    QSignalSpy entries(&dial, &ickNetDial::Entry);
+    dial.setAction(ickNetDial::ListEntries);
+    QStringList names;
+    for (const QList<QVariant>& args : entries)
+        names << args.at(0).toString();
+    return names;
+}
+
 QString failureOf(ickNetDial& dial, int action)
 {
     try {
@@ -94,11 +104,7 @@ void tst_ickNetDial::cleanup()
 void tst_ickNetDial::listsTheDialUpProfilesByName()
 {
     ickNetDial dial;
-    QSignalSpy entries(&dial, &ickNetDial::Entry);
-    dial.setAction(ickNetDial::ListEntries);
-    QStringList names;
-    for (const QList<QVariant>& args : entries)
-        names << args.at(0).toString();
+    const QStringList names = entriesListed(dial);
     QCOMPARE(names, QStringList({"Mobile", "DSL dial", "Phone", "Old modem"}));
 }
 
@@ -107,11 +113,7 @@ void tst_ickNetDial::profileInAnotherFormIsLeftOut()
     m_nm->addOddProfile(QStringLiteral("Odd"), QStringLiteral("a{sv}"));
     m_nm->addOddProfile(QStringLiteral("Late but sound"), QStringLiteral("a{sa{sv}}"));
     ickNetDial dial;
-    QSignalSpy entries(&dial, &ickNetDial::Entry);
-    dial.setAction(ickNetDial::ListEntries);
-    QStringList names;
-    for (const QList<QVariant>& args : entries)
-        names << args.at(0).toString();
+    const QStringList names = entriesListed(dial);
     QCOMPARE(names, QStringList({"Mobile", "DSL dial", "Phone", "Old modem", "Late but sound"}));
     dial.setEntry(QStringLiteral("Odd"));
     QVERIFY(failureOf(dial, ickNetDial::Dial).startsWith(QStringLiteral("No dial-up connection")));
@@ -124,10 +126,8 @@ void tst_ickNetDial::slowProfilesEndTheListingAtItsDeadline()
     for (int n = 0; n < 8; ++n)
         m_nm->addOddProfile(QStringLiteral("Slow %1").arg(n), QStringLiteral("a{sa{sv}}"), 0.8);
     ickNetDial dial;
-    QSignalSpy entries(&dial, &ickNetDial::Entry);
-    dial.setAction(ickNetDial::ListEntries);
     // Without the deadline the listing waits 6.4 seconds and lists every profile.
-    QVERIFY(entries.isEmpty());
+    QCOMPARE(entriesListed(dial), QStringList());
     dial.setEntry(QStringLiteral("Mobile"));
     QVERIFY(failureOf(dial, ickNetDial::Dial).contains(QStringLiteral("does not answer")));
 }
