@@ -1,18 +1,24 @@
 #include "app/CheckCommand.h"
 
+#include "app/LimitAlerts.h"
 #include "app/SiteStore.h"
 #include "app/TempFolder.h"
+#include "base/Clock.h"
 #include "collect/CheckRun.h"
 #include "collect/PageFile.h"
 #include "collect/SetBytes.h"
 #include "db/AppSettings.h"
 #include "db/SiteDatabase.h"
 #include "net/ickHTTP.h"
+#include "net/modDUN.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QHash>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 namespace CheckCommand {
@@ -45,6 +51,38 @@ void print(const QString& name, const QString& text)
     std::fputs(line.toUtf8().constData(), stdout);
     // A run killed half-way still shows every site it finished.
     std::fflush(stdout);
+}
+
+// Raises the limit alerts due after the run, and waits for the desktop's answer, so that
+// they are remembered only when shown.
+void raiseLimitAlerts(Database& db, const QList<CheckRun::Site>& sites,
+                      const QList<SiteLine>& lines)
+{
+    LimitAlerts alerts;
+    QList<std::pair<QString, QString>> named;
+    QStringList names;
+    for (qsizetype i = 0; i < sites.size(); ++i) {
+        named.append({lines.at(i).name, sites.at(i).table});
+        names << lines.at(i).name;
+    }
+    for (const QString& report : alerts.readLimits(names))
+        say(oneLine(report));
+    const QDate today = Clock::today();
+    const QList<std::optional<double>> totals = alerts.monthTotals(db, named, today);
+    QList<std::pair<QString, double>> limited;
+    for (qsizetype i = 0; i < named.size(); ++i)
+        if (totals.at(i))
+            limited.append({named.at(i).first, *totals.at(i)});
+    const QList<TransferLimits::Alert> due = alerts.raise(limited, today);
+    for (const TransferLimits::Alert& alert : due)
+        say(alert.title + QStringLiteral(": ") + oneLine(alert.text));
+    if (alerts.isSending()) {
+        QEventLoop answer;
+        QObject::connect(&alerts, &LimitAlerts::sent, &answer, &QEventLoop::quit);
+        // D-Bus gives up on a call after 25 seconds.
+        QTimer::singleShot(30000, &answer, &QEventLoop::quit);
+        answer.exec();
+    }
 }
 
 // The sites in list order, as the window lists them; a table without its site record names
@@ -81,11 +119,11 @@ int run(const QStringList& arguments, const QString& databasePath)
     parser.addOptions({check, quiet});
     if (!parser.parse(arguments)) {
         say(parser.errorText());
-        return 2;
+        return CannotStart;
     }
     if (!parser.positionalArguments().isEmpty()) {
         say(QStringLiteral("--check takes no other arguments than --quiet"));
-        return 2;
+        return CannotStart;
     }
     const bool onlyFailures = parser.isSet(quiet);
 
@@ -98,7 +136,7 @@ int run(const QStringList& arguments, const QString& databasePath)
     } catch (const EngineError& e) {
         say(QStringLiteral("cannot open the site database %1: %2")
                 .arg(QDir::toNativeSeparators(store.path()), e.description()));
-        return 2;
+        return CannotStart;
     }
 
     const QString tempDir = TempFolder::create();
@@ -114,21 +152,21 @@ int run(const QStringList& arguments, const QString& databasePath)
     run.setParallelDownloads(AppSettings::parallelDownloads(),
                              []() { return std::make_unique<ickHTTP>(); });
 
-    bool failed = false;
+    int failures = 0;
     QObject::connect(&run, &CheckRun::siteBytes,
                      [&lines](int row, const QString& text) { lines[row - 1].bytes = text; });
     QObject::connect(&run, &CheckRun::siteDone, [&](int row) {
         const SiteLine& line = lines.at(row - 1);
         // A page without a byte count stores nothing.
         if (line.bytes.isEmpty()) {
-            failed = true;
+            ++failures;
             print(line.name, QStringLiteral("Error: the page holds no byte count"));
         } else if (!onlyFailures) {
             print(line.name, line.bytes);
         }
     });
     QObject::connect(&run, &CheckRun::siteFailed, [&](int row, const QString& description) {
-        failed = true;
+        ++failures;
         print(lines.at(row - 1).name, QStringLiteral("Error: ") + description);
     });
     QObject::connect(&run, &CheckRun::runFailed,
@@ -139,7 +177,18 @@ int run(const QStringList& arguments, const QString& databasePath)
     });
     if (!run.start(sites) && !onlyFailures)
         print(QStringLiteral("Total"), SetBytes(0));
-    return failed ? 1 : 0;
+    const qsizetype checked =
+        std::count_if(sites.cbegin(), sites.cend(), [](const auto& site) { return site.checked; });
+    // Asked right after the run: a run at boot may have come before the network.
+    const bool offLine = failures > 0 && failures == checked && modDUN::ConnectionKind().isEmpty();
+
+    raiseLimitAlerts(store.db(), sites, lines);
+    if (offLine) {
+        say(QStringLiteral("every site failed while the computer is off line; try again once "
+                           "it is connected"));
+        return OffLine;
+    }
+    return failures > 0 ? 1 : 0;
 }
 
 } // namespace CheckCommand

@@ -11,8 +11,16 @@ namespace CheckCommand {
 // Whether the command line asks for a check.
 bool wanted(const QStringList& arguments);
 
-// Runs the check over the database at databasePath. Returns the exit status: 0 every checked site
-// stored, 1 any site failed, 2 the database could not be opened or the command line is wrong.
+// Exit statuses besides 0 (every checked site stored) and 1 (any site failed).
+constexpr int CannotStart = 2;
+// Every checked site failed while the computer was off line: worth another try once the
+// network is up (EX_TEMPFAIL, which the systemd unit retries).
+constexpr int OffLine = 75;
+
+// Runs the check over the database at databasePath, then raises the monthly limit alerts due,
+// as the window does: through the session's notification service, and one line each on
+// standard error. Returns the exit status: 0, 1, OffLine, or CannotStart when the database
+// could not be opened or the command line is wrong.
 int run(const QStringList& arguments, const QString& databasePath);
 
 } // namespace CheckCommand

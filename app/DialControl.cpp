@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -112,6 +113,8 @@ void DialControl::chkDial_Click()
 
 QString DialControl::chooseEntry()
 {
+    m_choosing = true;
+    const auto done = qScopeGuard([this]() { m_choosing = false; });
     frmPhoneBook book(m_data, m_c.window);
     const QMetaObject::Connection entries =
         connect(&m_dial, &ickNetDial::Entry, &book, &frmPhoneBook::addEntry);
@@ -123,8 +126,9 @@ QString DialControl::chooseEntry()
 
 void DialControl::DialAndCheck(bool lockedByScheduler)
 {
-    // One dial at a time: a request while the program waits for a connection is ignored.
-    if (m_waiting)
+    // One dial at a time: a request while the chooser is open or the program waits for a
+    // connection is ignored.
+    if (isWaiting())
         return;
     m_data.selectTable(QStringLiteral("System"));
     QString isp = m_data.field(QStringLiteral("ISP")).toString();
@@ -164,10 +168,14 @@ void DialControl::ickNetDial1_Connected(qint32 handle)
     if (handle == 0 || !m_waiting)
         return;
     m_handle = handle;
+    const bool locked = m_locked;
     // The poll stops before the run, so that no further report can start a second run.
     endWait();
     m_c.checkSites();
     m_c.Frame1->setEnabled(true);
+    // A run releases the controls at its end; with no site in the list none took place.
+    if (locked && !m_c.chkDial->isEnabled())
+        m_c.releaseControls();
 }
 
 void DialControl::endWait()

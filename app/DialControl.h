@@ -54,7 +54,8 @@ public:
     // reason when hanging up failed, else the empty text.
     QString hangUp();
 
-    bool isWaiting() const { return m_waiting; }
+    // From the moment the chooser opens until the connection is up or the wait ends.
+    bool isWaiting() const { return m_waiting || m_choosing; }
     qint32 DialHandle() const { return m_handle; }
     // How long a dial may take before the wait ends: "Dial Timeout Seconds", default 180.
     static int timeoutSeconds();
@@ -79,5 +80,7 @@ private:
     QTimer* m_deadline;
     qint32 m_handle = 0;
     bool m_waiting = false;
+    // The chooser is open: a tick or a second request meanwhile starts nothing.
+    bool m_choosing = false;
     bool m_locked = false;
 };

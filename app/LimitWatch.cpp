@@ -2,45 +2,43 @@
 
 #include "app/SiteListView.h"
 #include "base/Clock.h"
-#include "base/SettingsKeys.h"
-#include "db/AppSettings.h"
-#include "history/SiteFigures.h"
+#include "tray/clsSysTray.h"
+
+#include <QTreeWidgetItem>
 
 LimitWatch::LimitWatch(Database& db, SiteListView* list, clsSysTray* tray, QObject* parent)
-    : QObject(parent), m_db(db), m_list(list), m_notifier(tray),
-      m_memory(QSettings::NativeFormat, QSettings::UserScope,
-               QLatin1String(SettingsKeys::Organisation), QLatin1String(SettingsKeys::Application)),
-      m_limits(m_memory)
+    : QObject(parent), m_db(db), m_list(list),
+      m_alerts([tray = QPointer<clsSysTray>(tray)](const QString& title, const QString& text) {
+          return tray && tray->showMessage(title, text);
+      })
 {
 }
 
 void LimitWatch::check()
 {
-    m_limits.setLimits(AppSettings::group(QLatin1String(SettingsKeys::LimitsGroup)));
-    for (const QString& report : m_limits.takeUnreadableReports())
-        m_notifier.show(QStringLiteral("Monthly transfer limit ignored"), report);
     if (!m_list)
         return;
+    QList<std::pair<QString, QString>> sites;
+    QStringList names;
+    for (int position = 1; position <= m_list->rowCount(); ++position) {
+        const QTreeWidgetItem* row = m_list->row(position);
+        names << row->text(SiteListView::ColName);
+        sites.append({names.constLast(), SiteListView::tag(row)});
+    }
+    m_alerts.readLimits(names);
     const QDate today = Clock::today();
-    QList<std::pair<QString, double>> totals;
+    const QList<std::optional<double>> totals = m_alerts.monthTotals(m_db, sites, today);
+    QList<std::pair<QString, double>> limited;
     for (int position = 1; position <= m_list->rowCount(); ++position) {
         QTreeWidgetItem* row = m_list->row(position);
-        const QString name = row->text(SiteListView::ColName);
-        const std::optional<double> limit = m_limits.limit(name);
+        const std::optional<double> total = totals.value(position - 1);
         QString tip;
-        if (limit) {
-            try {
-                const double total =
-                    SiteFigures::read(m_db, SiteListView::tag(row), today).month.sum;
-                totals.append({name, total});
-                tip = TransferLimits::share(total, *limit);
-            } catch (const std::exception&) {
-                // A table that cannot be read has no share to show; the next check tries again.
-            }
+        if (total) {
+            limited.append({names.at(position - 1), *total});
+            tip = TransferLimits::share(*total, *m_alerts.limit(names.at(position - 1)));
         }
         for (int column = 0; column < m_list->columnCount(); ++column)
             row->setToolTip(column, tip);
     }
-    for (const TransferLimits::Alert& alert : m_limits.due(totals, today))
-        m_notifier.show(alert.title, alert.text);
+    m_alerts.raise(limited, today);
 }

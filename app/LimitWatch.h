@@ -1,20 +1,17 @@
 #pragma once
 
+#include "app/LimitAlerts.h"
 #include "db/Database.h"
-#include "history/TransferLimits.h"
-#include "tray/DesktopNotifier.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QSettings>
 
 class SiteListView;
 class clsSysTray;
 
 // Holds the listed sites against their monthly transfer limits: the rows' tool tips show
-// each site's share of its limit, and a site crossing 80 % or 100 % of it raises one desktop
-// notification. Limits come from the system-scope settings, the alerts given are kept in the
-// user's settings.
+// each site's share of its limit, and sites crossing 80 % or 100 % of it raise a desktop
+// message.
 class LimitWatch : public QObject
 {
     Q_OBJECT
@@ -24,11 +21,10 @@ public:
 
     // Reads the limits again and the month totals of the limited sites as of today.
     void check();
+    LimitAlerts& alerts() { return m_alerts; }
 
 private:
     Database& m_db;
     QPointer<SiteListView> m_list;
-    DesktopNotifier m_notifier;
-    QSettings m_memory;
-    TransferLimits m_limits;
+    LimitAlerts m_alerts;
 };

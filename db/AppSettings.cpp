@@ -93,23 +93,6 @@ int parallelDownloads()
     return count;
 }
 
-QList<std::pair<QString, QString>> group(const QString& name, int maxEntries)
-{
-    QSettings settings(QSettings::NativeFormat, QSettings::SystemScope,
-                       QLatin1String(SettingsKeys::Organisation),
-                       QLatin1String(SettingsKeys::Application));
-    settings.beginGroup(name);
-    QList<std::pair<QString, QString>> entries;
-    for (const QString& key : settings.childKeys().mid(0, maxEntries)) {
-        const QVariant v = settings.value(key);
-        // An unquoted comma makes a list of the value; its text is what was written.
-        entries.append({key, v.typeId() == QMetaType::QStringList
-                                 ? v.toStringList().join(QLatin1Char(','))
-                                 : v.toString()});
-    }
-    return entries;
-}
-
 QString databasePassword()
 {
     const QSettings settings(QSettings::NativeFormat, QSettings::SystemScope,

@@ -31,9 +31,6 @@ int parallelDownloads();
 // Any other setting of the same file, with its default.
 QVariant value(const QString& key, const QVariant& defaultValue);
 
-// The keys of a group of the same file with their values as text, at most `maxEntries`.
-QList<std::pair<QString, QString>> group(const QString& name, int maxEntries = 10000);
-
 // Writes a value into the system-scope file; false when it could not be written.
 bool setSystemValue(const QString& key, const QVariant& value, QString* fileName = nullptr);
 

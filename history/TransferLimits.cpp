@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSettings>
+#include <cctype>
 #include <cmath>
 
 namespace {
@@ -15,6 +16,8 @@ constexpr int MaxLimitLength = 40;
 constexpr int QuotedLength = 24;
 // Entries of the remembered alerts read at most; the list holds one month only.
 constexpr int MaxRemembered = 4000;
+// Limits read from the settings at most.
+constexpr int MaxEntries = 10000;
 
 QString monthKey(const QDate& day)
 {
@@ -23,7 +26,7 @@ QString monthKey(const QDate& day)
 
 QString alertKey(const QDate& day, int threshold, const QString& site)
 {
-    return QStringLiteral("%1|%2|%3").arg(monthKey(day)).arg(threshold).arg(site);
+    return monthKey(day) + QLatin1Char('|') + QString::number(threshold) + QLatin1Char('|') + site;
 }
 
 // "85 % of 10.00 GB", the share cut to whole per cent.
@@ -31,6 +34,25 @@ QString percentOf(double total, double limit)
 {
     const double percent = limit > 0 ? std::floor(total / limit * 100.0) : 0;
     return QStringLiteral("%1 % of %2").arg(percent, 0, 'f', 0).arg(SetBytes(limit));
+}
+
+// %XX sequences decoded as UTF-8 bytes; a "%" not followed by two hexadecimal digits is
+// part of the name.
+QString percentDecoded(QStringView text)
+{
+    const QByteArray bytes = text.toUtf8();
+    QByteArray decoded;
+    decoded.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes.at(i) == '%' && i + 2 < bytes.size() && isxdigit(uchar(bytes.at(i + 1))) &&
+            isxdigit(uchar(bytes.at(i + 2)))) {
+            decoded += char(QByteArray(bytes.constData() + i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+        } else {
+            decoded += bytes.at(i);
+        }
+    }
+    return QString::fromUtf8(decoded);
 }
 
 QString quoted(const QString& text)
@@ -67,15 +89,61 @@ QString TransferLimits::share(double monthTotal, double limit)
 
 TransferLimits::TransferLimits(QSettings& memory) : m_memory(memory) {}
 
+QList<std::pair<QString, QString>> TransferLimits::readGroup(QStringView fileText)
+{
+    QList<std::pair<QString, QString>> entries;
+    bool inGroup = false;
+    for (QStringView line : fileText.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            inGroup = line.mid(1, line.size() - 2) == QLatin1String(SettingsKeys::LimitsGroup);
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!inGroup || eq <= 0 || line.startsWith(QLatin1Char(';')) ||
+            line.startsWith(QLatin1Char('#')))
+            continue;
+        if (entries.size() >= MaxEntries)
+            break;
+        const QString name = percentDecoded(line.left(eq).trimmed());
+        QStringView value = line.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) &&
+            value.endsWith(QLatin1Char('"')))
+            value = value.mid(1, value.size() - 2);
+        entries.append({name, value.toString()});
+    }
+    return entries;
+}
+
+TransferLimits::Alert TransferLimits::combined(const QList<Alert>& alerts)
+{
+    if (alerts.isEmpty())
+        return {};
+    Alert one = alerts.constFirst();
+    QStringList texts;
+    for (const Alert& alert : alerts) {
+        texts << alert.text;
+        if (alert.threshold > one.threshold) {
+            one.threshold = alert.threshold;
+            one.title = alert.title;
+        }
+    }
+    one.text = texts.join(QLatin1Char('\n'));
+    return one;
+}
+
 void TransferLimits::setLimits(const QList<std::pair<QString, QString>>& entries)
 {
     m_limits.clear();
     m_unreadable.clear();
+    m_readable.clear();
     for (const auto& [site, text] : entries) {
-        if (const std::optional<double> bytes = parseLimit(text))
+        if (const std::optional<double> bytes = parseLimit(text)) {
             m_limits.insert(site, *bytes);
-        else
+            m_readable.append({site, text});
+        } else {
             m_unreadable.append({site, text});
+        }
     }
 }
 
@@ -87,7 +155,7 @@ std::optional<double> TransferLimits::limit(const QString& site) const
     return *found;
 }
 
-QStringList TransferLimits::takeUnreadableReports()
+QStringList TransferLimits::takeUnreadableReports(const QStringList& sites)
 {
     QStringList reports;
     for (const auto& [site, text] : std::as_const(m_unreadable)) {
@@ -99,19 +167,23 @@ QStringList TransferLimits::takeUnreadableReports()
                                   "It is ignored; write it like \"10 GB\".")
                        .arg(quoted(site), quoted(text));
     }
+    for (const auto& [site, text] : std::as_const(m_readable)) {
+        const QString key = site + QChar(0) + text + QChar(0) + QStringLiteral("no site");
+        if (sites.contains(site) || m_reported.contains(key))
+            continue;
+        m_reported.insert(key);
+        reports << QStringLiteral("The monthly transfer limit of \"%1\" names no site in the "
+                                  "list. It is ignored; the name must be written as the list "
+                                  "shows it.")
+                       .arg(quoted(site));
+    }
     return reports;
 }
 
 QList<TransferLimits::Alert>
-TransferLimits::due(const QList<std::pair<QString, double>>& monthTotals, const QDate& today)
+TransferLimits::due(const QList<std::pair<QString, double>>& monthTotals, const QDate& today) const
 {
-    QStringList given = remembered();
-    const QString month = monthKey(today);
-    given.erase(std::remove_if(given.begin(), given.end(),
-                               [&](const QString& entry) {
-                                   return !entry.startsWith(month + QLatin1Char('|'));
-                               }),
-                given.end());
+    const QStringList given = remembered(today);
     QList<Alert> alerts;
     for (const auto& [site, total] : monthTotals) {
         const std::optional<double> bytes = limit(site);
@@ -124,34 +196,41 @@ TransferLimits::due(const QList<std::pair<QString, double>>& monthTotals, const 
         }
         if (threshold == 0)
             continue;
-        for (int t : {80, 100}) {
-            if (t <= threshold && !given.contains(alertKey(today, t, site)))
-                given << alertKey(today, t, site);
-        }
         const QString text =
+            // One arg() call: a "%1" inside the site name stays as it is.
             QStringLiteral("\"%1\" has transferred %2 in %3 %4: %5.")
-                .arg(site, SetBytes(total), QLocale::c().standaloneMonthName(today.month()))
-                .arg(today.year())
-                .arg(percentOf(total, *bytes));
+                .arg(site, SetBytes(total), QLocale::c().standaloneMonthName(today.month()),
+                     QString::number(today.year()), percentOf(total, *bytes));
         alerts << Alert{site, threshold,
                         threshold == 100 ? QStringLiteral("Monthly transfer limit reached")
                                          : QStringLiteral("Monthly transfer limit nearly reached"),
                         text};
     }
-    if (!alerts.isEmpty())
-        remember(given);
     return alerts;
 }
 
-QStringList TransferLimits::remembered() const
+QStringList TransferLimits::remembered(const QDate& today) const
 {
-    const QStringList entries =
-        m_memory.value(QLatin1String(SettingsKeys::LimitAlerts)).toStringList();
-    return entries.mid(0, MaxRemembered);
+    QStringList given = m_memory.value(QLatin1String(SettingsKeys::LimitAlerts))
+                            .toStringList()
+                            .mid(0, MaxRemembered);
+    const QString month = monthKey(today) + QLatin1Char('|');
+    given.erase(std::remove_if(given.begin(), given.end(),
+                               [&](const QString& entry) { return !entry.startsWith(month); }),
+                given.end());
+    return given;
 }
 
-void TransferLimits::remember(const QStringList& given)
+void TransferLimits::remember(const QList<Alert>& alerts, const QDate& today)
 {
+    // Keeps the alerts of the current month only, so the list stays short.
+    QStringList given = remembered(today);
+    for (const Alert& alert : alerts) {
+        for (int t : {80, 100}) {
+            if (t <= alert.threshold && !given.contains(alertKey(today, t, alert.site)))
+                given << alertKey(today, t, alert.site);
+        }
+    }
     m_memory.setValue(QLatin1String(SettingsKeys::LimitAlerts), given);
     m_memory.sync();
 }

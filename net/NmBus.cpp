@@ -5,6 +5,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QDeadlineTimer>
 
 Q_DECLARE_METATYPE(NmBus::ProfileSettings)
 
@@ -59,6 +60,11 @@ bool answered(const QDBusMessage& reply)
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
+bool answeredAs(const QDBusMessage& reply, const char* signature)
+{
+    return answered(reply) && reply.signature() == QLatin1String(signature);
+}
+
 bool isGone(const QDBusMessage& reply)
 {
     const QString name = reply.errorName();
@@ -72,7 +78,7 @@ std::optional<QVariant> property(const QString& path, const QString& interface, 
 {
     const QDBusMessage reply = call(path, QStringLiteral("org.freedesktop.DBus.Properties"),
                                     QStringLiteral("Get"), {interface, name});
-    if (!answered(reply) || reply.arguments().isEmpty())
+    if (!answeredAs(reply, "v"))
         return std::nullopt;
     return reply.arguments().constFirst().value<QDBusVariant>().variant();
 }
@@ -81,7 +87,7 @@ std::optional<QVariantMap> properties(const QString& path, const QString& interf
 {
     const QDBusMessage reply = call(path, QStringLiteral("org.freedesktop.DBus.Properties"),
                                     QStringLiteral("GetAll"), {interface});
-    if (!answered(reply) || reply.arguments().isEmpty())
+    if (!answeredAs(reply, "a{sv}"))
         return std::nullopt;
     return qdbus_cast<QVariantMap>(reply.arguments().constFirst());
 }
@@ -89,9 +95,15 @@ std::optional<QVariantMap> properties(const QString& path, const QString& interf
 QStringList objectPaths(const QVariant& value)
 {
     QStringList paths;
-    const auto list = value.canConvert<QDBusArgument>()
-                          ? qdbus_cast<QList<QDBusObjectPath>>(value.value<QDBusArgument>())
-                          : value.value<QList<QDBusObjectPath>>();
+    QList<QDBusObjectPath> list;
+    if (value.canConvert<QDBusArgument>()) {
+        const QDBusArgument argument = value.value<QDBusArgument>();
+        if (argument.currentSignature() != QLatin1String("ao"))
+            return paths;
+        list = qdbus_cast<QList<QDBusObjectPath>>(argument);
+    } else {
+        list = value.value<QList<QDBusObjectPath>>();
+    }
     for (const QDBusObjectPath& p : list)
         paths << p.path();
     return paths;
@@ -99,16 +111,21 @@ QStringList objectPaths(const QVariant& value)
 
 std::optional<QList<Profile>> dialUpProfiles()
 {
+    const QDeadlineTimer deadline(ListingLimitMs);
     const QDBusMessage reply = call(QLatin1String(SettingsPath), QLatin1String(SettingsInterface),
                                     QStringLiteral("ListConnections"));
-    if (!answered(reply) || reply.arguments().isEmpty())
+    if (!answeredAs(reply, "ao"))
         return std::nullopt;
     QList<Profile> profiles;
     const QStringList paths = objectPaths(reply.arguments().constFirst()).mid(0, MaxProfiles);
     for (const QString& path : paths) {
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            return std::nullopt;
         const QDBusMessage settingsReply =
-            call(path, QLatin1String(ProfileInterface), QStringLiteral("GetSettings"));
-        if (!answered(settingsReply) || settingsReply.arguments().isEmpty())
+            call(path, QLatin1String(ProfileInterface), QStringLiteral("GetSettings"), {},
+                 int(qMin<qint64>(left, AnswerLimitMs)));
+        if (!answeredAs(settingsReply, "a{sa{sv}}"))
             continue;
         const auto settings = qdbus_cast<ProfileSettings>(settingsReply.arguments().constFirst());
         if (!isDialUp(settings))

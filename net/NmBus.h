@@ -22,6 +22,8 @@ inline const char* ActiveInterface = "org.freedesktop.NetworkManager.Connection.
 
 // A call that does not answer within this time counts as no NetworkManager.
 constexpr int AnswerLimitMs = 1000;
+// Listing the profiles takes one call for each: all of them together get this long.
+constexpr int ListingLimitMs = 3000;
 
 // NM_STATE_CONNECTED_SITE: below it the computer is off line.
 constexpr uint ConnectedSite = 60;
@@ -44,6 +46,10 @@ bool isDialUp(const ProfileSettings& settings);
 QDBusMessage call(const QString& path, const QString& interface, const QString& method,
                   const QVariantList& args = {}, int timeoutMs = AnswerLimitMs);
 bool answered(const QDBusMessage& reply);
+// An answer that carries exactly the arguments of the D-Bus signature given ("ao", "o",
+// "a{sv}" ...). A manager that answers something else is treated like one that does not
+// answer: casting a mismatched argument is undefined.
+bool answeredAs(const QDBusMessage& reply, const char* signature);
 // A failed call whose object or service is gone (as opposed to one that took too long).
 bool isGone(const QDBusMessage& reply);
 
@@ -58,7 +64,8 @@ struct Profile
     QString id;
     QString type;
 };
-// The dial-up profiles, in the manager's order; nullopt when the manager does not answer.
+// The dial-up profiles, in the manager's order; a profile whose settings come in another form
+// is left out. Nullopt when the manager does not answer, or not within ListingLimitMs.
 std::optional<QList<Profile>> dialUpProfiles();
 
 // A short, single-line form of a text from outside, for messages.

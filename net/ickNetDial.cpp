@@ -71,9 +71,12 @@ void ickNetDial::dial()
                      QVariant::fromValue(QDBusObjectPath(QStringLiteral("/"))),
                      QVariant::fromValue(QDBusObjectPath(QStringLiteral("/")))},
                     ActivateLimitMs);
-    if (!NmBus::answered(reply) || reply.arguments().isEmpty())
+    if (!NmBus::answeredAs(reply, "o"))
         throw Failure(QStringLiteral("Dialling \"%1\" failed: %2")
-                          .arg(NmBus::quoted(name), NmBus::quoted(reply.errorMessage(), 120)));
+                          .arg(NmBus::quoted(name),
+                               NmBus::answered(reply)
+                                   ? QStringLiteral("NetworkManager answered in an unknown form")
+                                   : NmBus::quoted(reply.errorMessage(), 120)));
     m_dialEntry = name;
     m_dialProfile = profile;
     m_dialPath = reply.arguments().constFirst().value<QDBusObjectPath>().path();
@@ -121,7 +124,7 @@ void ickNetDial::pollActive()
         report(QStringLiteral("Dial failed: the connection did not come up"));
         return;
     }
-    if (reply.arguments().isEmpty())
+    if (!NmBus::answeredAs(reply, "v"))
         return;
     const uint state = reply.arguments().constFirst().value<QDBusVariant>().variant().toUInt();
     if (state == NmBus::Activated) {

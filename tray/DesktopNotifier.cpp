@@ -1,47 +1,54 @@
 #include "tray/DesktopNotifier.h"
 
 #include "base/SettingsKeys.h"
-#include "tray/clsSysTray.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QVariantMap>
-#include <QWidget>
 
-DesktopNotifier::DesktopNotifier(clsSysTray* tray) : m_tray(tray) {}
+DesktopNotifier::DesktopNotifier(Balloon balloon) : m_balloon(std::move(balloon)) {}
 
-bool DesktopNotifier::show(const QString& title, const QString& text)
+QString DesktopNotifier::escaped(const QString& text)
 {
-    if (m_tray && m_tray->showMessage(title, text))
-        return true;
-    return notifyOverDBus(title, text);
+    QString body = text;
+    return body.replace(QLatin1Char('&'), QLatin1String("&amp;"))
+        .replace(QLatin1Char('<'), QLatin1String("&lt;"))
+        .replace(QLatin1Char('>'), QLatin1String("&gt;"));
 }
 
-bool DesktopNotifier::notifyOverDBus(const QString& title, const QString& text)
+void DesktopNotifier::show(const QString& title, const QString& text, const Done& shown)
 {
+    const Done done = shown ? shown : [](bool) {};
+    // The balloon the icon draws itself shows plain text. Only without a notification service
+    // does a message go there, so the icon has none to hand it on to as markup.
+    const Balloon balloon =
+        m_balloon ? m_balloon : [](const QString&, const QString&) { return false; };
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return false;
+    if (!bus.isConnected()) {
+        done(balloon(title, text));
+        return;
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"),
         QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    // Servers may read the body as markup; site names are plain text.
-    QString body = text;
-    body.replace(QLatin1Char('&'), QLatin1String("&amp;"))
-        .replace(QLatin1Char('<'), QLatin1String("&lt;"))
-        .replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    call << QLatin1String(SettingsKeys::Application) << 0u << QString() << title << body
+    call << QLatin1String(SettingsKeys::Application) << 0u << QString() << title << escaped(text)
          << QStringList() << QVariantMap() << -1;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [title](QDBusPendingCallWatcher* done) {
-                         if (done->isError())
-                             qWarning("Desktop notification \"%s\" not shown: %s",
-                                      qPrintable(title), qPrintable(done->error().message()));
-                         done->deleteLater();
+                     [title, text, balloon, done](QDBusPendingCallWatcher* answer) {
+                         answer->deleteLater();
+                         const QDBusMessage reply = answer->reply();
+                         // A service that accepted the message answers with its number.
+                         if (reply.type() == QDBusMessage::ReplyMessage &&
+                             reply.signature() == QLatin1String("u")) {
+                             done(true);
+                             return;
+                         }
+                         qWarning("Desktop notification \"%s\" not shown: %s", qPrintable(title),
+                                  qPrintable(reply.errorMessage().left(200)));
+                         done(balloon(title, text));
                      });
-    return true;
 }

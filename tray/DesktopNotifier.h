@@ -1,24 +1,29 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
+#include <functional>
 
-class clsSysTray;
-
-// Tells the user something without stopping them: the tray icon's message while the icon is
-// in a notification area, the desktop's notification service otherwise.
+// Tells the user something without stopping them: the desktop's notification service when
+// there is one, else the tray icon's balloon while the icon is in a notification area.
 class DesktopNotifier
 {
 public:
-    explicit DesktopNotifier(clsSysTray* tray = nullptr);
+    // shown(true) once the service accepted the message (its answer carries the message's
+    // number) or the balloon showed it; shown(false) when neither took it. Called later, from
+    // the event loop, for the service's answer; at once otherwise.
+    using Done = std::function<void(bool shown)>;
+    // Shows a message as the tray icon's balloon; false when the icon is not in a
+    // notification area.
+    using Balloon = std::function<bool(const QString& title, const QString& text)>;
 
-    // False when neither the icon nor a notification service took the message.
-    bool show(const QString& title, const QString& text);
+    explicit DesktopNotifier(Balloon balloon = {});
 
-    // Sends the message to org.freedesktop.Notifications on the session bus without waiting
-    // for the answer; false when there is no session bus.
-    static bool notifyOverDBus(const QString& title, const QString& text);
+    void show(const QString& title, const QString& text, const Done& shown = {});
+
+    // The text as a notification service shows it: servers may read the body as markup, so
+    // "&", "<" and ">" are written as entities.
+    static QString escaped(const QString& text);
 
 private:
-    QPointer<clsSysTray> m_tray;
+    Balloon m_balloon;
 };

@@ -1,1 +1,1 @@
-target_sources(tarvoui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/DesktopNotifier.cpp)
+target_sources(tarvocore PRIVATE ${CMAKE_CURRENT_LIST_DIR}/DesktopNotifier.cpp)

@@ -1,6 +1,8 @@
 // "tarvo --check" as a timer runs it: the real program with no display, against nginx, read
 // by its output lines, its exit status and what it left in the database.
+#include "NetworkManagerMock.h"
 #include "NginxServer.h"
+#include "NotificationDaemon.h"
 #include "TestSupport.h"
 
 #include "app/SiteListView.h"
@@ -15,7 +17,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
+#include <QSettings>
 #include <QTest>
 #include <QToolButton>
 #include <sqlite3.h>
@@ -157,6 +161,11 @@ private slots:
     void besideTheWindow();
     void twoWindowsAtOnce();
     void survivesKillAtAnyMoment();
+    void pageWithoutByteCountFails();
+    void limitAlertsAfterTheRun_data();
+    void limitAlertsAfterTheRun();
+    void everySiteFailedOffLine_data();
+    void everySiteFailedOffLine();
 
 private:
     std::unique_ptr<SettingsSandbox> m_sandbox;
@@ -164,6 +173,8 @@ private:
 
 void tst_CheckCommand::initTestCase()
 {
+    // The program started by the tests finds the NetworkManager mock where the system bus is.
+    QVERIFY2(NetworkManagerMock::prepareBus(), "run under dbus-run-session");
     m_sandbox = std::make_unique<SettingsSandbox>();
     m_sandbox->setInstallType("User");
     clsSysTray::setAvailableForTests(1);
@@ -473,6 +484,115 @@ void tst_CheckCommand::survivesKillAtAnyMoment()
     qInfo("%d kills over a run of %lld ms, %d amid the storing (%d of the spread)", runs, duration,
           partial, spread);
     QVERIFY(partial > 0);
+}
+
+void tst_CheckCommand::pageWithoutByteCountFails()
+{
+    NginxServer web;
+    web.addPage("/a",
+                "<html><body><table><tr>\n<td>Period Covered</td>\n"
+                "<td>2026/12/12 00:00 - 2026/12/12 23:59</td>\n</tr></table></body></html>\n",
+                "login1", "pass1");
+    TARVO_START_NGINX(web);
+    TempDb t;
+    t.addSite(1, "alpha", web.url("/a"), true, true);
+    t.db().close();
+    const Outcome outcome = CheckProcess(t.folder()).run();
+    QCOMPARE(outcome.exitCode, 1);
+    QCOMPARE(outcome.lines,
+             (QStringList{"alpha\tError: the page holds no byte count", "Total\t" + SetBytes(0)}));
+}
+
+void tst_CheckCommand::limitAlertsAfterTheRun_data()
+{
+    QTest::addColumn<bool>("service");
+    QTest::newRow("notification service") << true;
+    QTest::newRow("no notification service") << false;
+}
+
+// The program runs on the real clock: the page reports today, whose month the limit counts.
+void tst_CheckCommand::limitAlertsAfterTheRun()
+{
+    QFETCH(bool, service);
+    const QDate today = QDate::currentDate();
+    NginxServer web;
+    web.addPage("/a", statsPage(today.toString("yyyy/MM/dd"), "2048"), "login1", "pass1");
+    web.addPage("/b", statsPage(today.toString("yyyy/MM/dd"), "100"), "login2", "pass2");
+    TARVO_START_NGINX(web);
+    TempDb t;
+    t.addSite(1, "alpha\nnew line", web.url("/a"), true, true);
+    t.addSite(2, "bravo", web.url("/b"), true, true);
+    t.db().close();
+    m_sandbox->writeIni("[General]\nInstallation%20Type=User\n[Limits]\ngone=1 KB\n"
+                        "alpha%0Anew%20line=1 KB\nbravo=1 KB\n");
+    const QString memory = m_sandbox->folder() + "/home/Tarvo/Tarvo Cobalt Monitor.conf";
+    QFile::remove(memory);
+    NotificationDaemon daemon(m_sandbox->folder() + "/notifications.log");
+    if (service)
+        TARVO_START_NOTIFICATION_DAEMON(daemon);
+
+    const QString alert = QStringLiteral("tarvo: Monthly transfer limit reached: \"alpha new "
+                                         "line\" has transferred 2.00 KB in %1 %2: 200 % of "
+                                         "1.00 KB.")
+                              .arg(QLocale::c().standaloneMonthName(today.month()))
+                              .arg(today.year());
+    CheckProcess tarvo(t.folder());
+    Outcome outcome = tarvo.run({"--quiet"});
+    QCOMPARE(outcome.exitCode, 0);
+    QStringList errors = outcome.errors.split('\n', Qt::SkipEmptyParts);
+    QVERIFY2(errors.contains(alert), qPrintable(outcome.errors));
+    // Unreadable limits are told as the window tells them.
+    QVERIFY2(errors.filter("tarvo: The monthly transfer limit of \"gone\" names no site").size() ==
+                 1,
+             qPrintable(outcome.errors));
+    QCOMPARE(errors.filter("has transferred").size(), 1);
+    if (service)
+        QCOMPARE(daemon.notifications().filter("transferred"),
+                 QStringList{"\"Monthly transfer limit reached\" \"\"alpha\nnew line\" has "
+                             "transferred 2.00 KB in " +
+                             QLocale::c().standaloneMonthName(today.month()) + ' ' +
+                             QString::number(today.year()) + ": 200 % of 1.00 KB.\""});
+
+    // Once shown, an alert is not raised again this month; one nobody saw comes again.
+    outcome = tarvo.run({"--quiet"});
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.errors.split('\n', Qt::SkipEmptyParts).contains(alert), !service);
+    QCOMPARE(QSettings(memory, QSettings::IniFormat).value("Limit Alerts").toStringList().size(),
+             service ? 2 : 0);
+    m_sandbox->setInstallType("User");
+}
+
+void tst_CheckCommand::everySiteFailedOffLine_data()
+{
+    QTest::addColumn<QString>("network");
+    QTest::addColumn<bool>("oneStored");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("off line") << "" << false << 75;
+    QTest::newRow("on a LAN") << "802-3-ethernet" << false << 1;
+    QTest::newRow("off line, one site stored") << "" << true << 1;
+}
+
+void tst_CheckCommand::everySiteFailedOffLine()
+{
+    QFETCH(QString, network);
+    QFETCH(bool, oneStored);
+    QFETCH(int, exitCode);
+    NetworkManagerMock nm;
+    TARVO_START_NM_MOCK(nm);
+    nm.setOnline(network);
+    NginxServer web;
+    web.addPage("/a", statsPage("2026/12/12", "1024"), "login1", "pass1");
+    TARVO_START_NGINX(web);
+    TempDb t;
+    // Nothing listens on the discard port.
+    t.addSite(1, "alpha", oneStored ? web.url("/a") : QStringLiteral("http://127.0.0.1:9/a"), true,
+              true);
+    t.addSite(2, "bravo", "http://127.0.0.1:9/b", true, true);
+    t.db().close();
+    const Outcome outcome = CheckProcess(t.folder()).run({"--quiet"});
+    QCOMPARE(outcome.exitCode, exitCode);
+    QCOMPARE(outcome.errors.contains("every site failed while the computer is off line"),
+             exitCode == 75);
 }
 
 QTEST_MAIN(tst_CheckCommand)

@@ -12,6 +12,7 @@
 #include "ui/Dialogs.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,7 +41,10 @@ const char* Question = "|Automatically disconnect after retrieving information?"
 class PhoneBookAnswerer
 {
 public:
-    explicit PhoneBookAnswerer(const QString& choice = QStringLiteral("Mobile")) : m_choice(choice)
+    // chooseAfterMs: how long each chooser stays open before the answer.
+    explicit PhoneBookAnswerer(const QString& choice = QStringLiteral("Mobile"),
+                               int chooseAfterMs = 0)
+        : m_choice(choice), m_delayMs(chooseAfterMs)
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this]() { look(); });
         m_timer.start(10);
@@ -53,15 +57,22 @@ private:
     void look()
     {
         auto* book = qobject_cast<frmPhoneBook*>(QApplication::activeModalWidget());
-        if (!book || book == m_last)
+        if (!book)
             return;
-        m_last = book;
-        ++m_shown;
-        QCOMPARE(book->windowTitle(), QStringLiteral("PhoneBook"));
-        m_listed.clear();
-        for (int i = 0; i < book->lstEntries->count(); ++i)
-            m_listed << book->lstEntries->item(i)->text();
-        m_noneShown = book->lblNone->isVisible();
+        if (book != m_last) {
+            m_last = book;
+            ++m_shown;
+            m_answered = false;
+            m_open.start();
+            QCOMPARE(book->windowTitle(), QStringLiteral("PhoneBook"));
+            m_listed.clear();
+            for (int i = 0; i < book->lstEntries->count(); ++i)
+                m_listed << book->lstEntries->item(i)->text();
+            m_noneShown = book->lblNone->isVisible();
+        }
+        if (m_answered || m_open.elapsed() < m_delayMs)
+            return;
+        m_answered = true;
         const QList<QListWidgetItem*> items =
             book->lstEntries->findItems(m_choice, Qt::MatchExactly);
         if (items.isEmpty()) {
@@ -74,8 +85,11 @@ private:
     }
 
     QString m_choice;
+    int m_delayMs = 0;
     QTimer m_timer;
     QPointer<frmPhoneBook> m_last;
+    QElapsedTimer m_open;
+    bool m_answered = false;
     int m_shown = 0;
     QStringList m_listed;
     bool m_noneShown = false;
@@ -90,6 +104,39 @@ QString systemField(frmMain& w, const QString& field)
 void tick(frmMain& w)
 {
     QVERIFY(QMetaObject::invokeMethod(control<QTimer>(w, "tmrSchedule"), "timeout"));
+}
+
+// The controls the window locks while it checks.
+const char* const LockedControls[] = {"cmdAbout", "cmdApply", "cmdCheck",    "cmdPass",
+                                      "cmdExit",  "txtAMPM",  "cmdCalendar", "txtTime",
+                                      "txtTime2", "cmdGraph", "chkGrid",     "chkDial"};
+
+QStringList lockedControls(frmMain& w)
+{
+    QStringList locked;
+    for (const char* name : LockedControls) {
+        auto* widget = w.findChild<QWidget*>(QLatin1String(name));
+        if (!widget || !widget->isEnabled())
+            locked << QLatin1String(name);
+    }
+    return locked;
+}
+
+// Automatic dialling on with the entry "Mobile", the run scheduled at 2:20 AM.
+void scheduleAutoDial(TempDb& t, const QString& discon)
+{
+    t.setSystem("ISPChecked", "yes");
+    t.setSystem("ISP", "Mobile");
+    t.setSystem("Discon", discon);
+    t.setSystem("Schedule", "2:20 AM");
+}
+
+void setSystemField(frmMain& w, const QString& field, const QString& value)
+{
+    w.Data1().selectTable(QStringLiteral("System"));
+    w.Data1().edit();
+    w.Data1().setField(field, value);
+    w.Data1().update();
 }
 } // namespace
 
@@ -112,6 +159,9 @@ private slots:
     void handleZeroAndSecondRequestChangeNothing();
     void chooserWithoutEntries();
     void scheduledDialLocksTheWindowAndRuns();
+    void everyWayOutOfAScheduledDialReleasesTheWindow_data();
+    void everyWayOutOfAScheduledDialReleasesTheWindow();
+    void tickWhileTheChooserIsOpenStartsNothing();
 
 private:
     void writeSettings(int dialTimeout);
@@ -449,10 +499,7 @@ void tst_Dialling::scheduledDialLocksTheWindowAndRuns()
     m_nm->setActivation(QStringLiteral("succeed"), 300);
     TempDb t;
     t.addSite(1, "one", m_web->url("/s1"), true);
-    t.setSystem("ISPChecked", "yes");
-    t.setSystem("ISP", "Mobile");
-    t.setSystem("Discon", "yes");
-    t.setSystem("Schedule", "2:20 AM");
+    scheduleAutoDial(t, "yes");
     auto w = startWindow(t);
     QVERIFY(w);
     QVERIFY(control<QCheckBox>(*w, "chkDial")->isChecked());
@@ -472,6 +519,100 @@ void tst_Dialling::scheduledDialLocksTheWindowAndRuns()
     QVERIFY(control<QToolButton>(*w, "cmdCheck")->isEnabled());
     QVERIFY(control<QCheckBox>(*w, "chkDial")->isEnabled());
     QVERIFY(m_nm->activeConnections().isEmpty());
+}
+
+void tst_Dialling::everyWayOutOfAScheduledDialReleasesTheWindow_data()
+{
+    QTest::addColumn<QString>("online");
+    QTest::addColumn<int>("sites"); // -1: one site, not ticked
+    QTest::addColumn<QString>("isp");
+    QTest::addColumn<QString>("activation");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("connected, no sites") << "" << 0 << "Mobile"
+                                         << "succeed" << false;
+    QTest::newRow("connected, none ticked") << "" << -1 << "Mobile"
+                                            << "succeed" << false;
+    QTest::newRow("connected, a site") << "" << 1 << "Mobile"
+                                       << "succeed" << true;
+    QTest::newRow("chooser closed without entries") << "" << 1 << ""
+                                                    << "succeed" << false;
+    QTest::newRow("deadline") << "" << 1 << "Mobile"
+                              << "never" << false;
+    QTest::newRow("dial failed") << "" << 1 << "DSL"
+                                 << "fail" << false;
+    QTest::newRow("on line by modem, no sites") << "gsm" << 0 << "Mobile"
+                                                << "succeed" << false;
+}
+
+void tst_Dialling::everyWayOutOfAScheduledDialReleasesTheWindow()
+{
+    QFETCH(QString, online);
+    QFETCH(int, sites);
+    QFETCH(QString, isp);
+    QFETCH(QString, activation);
+    QFETCH(bool, stored);
+    writeSettings(2);
+    if (isp.isEmpty()) {
+        // The chooser can be closed without a choice only when it lists nothing.
+        m_nm = std::make_unique<NetworkManagerMock>();
+        TARVO_START_NM_MOCK(*m_nm);
+        m_nm->addProfile(QStringLiteral("Wired"), QStringLiteral("802-3-ethernet"));
+    }
+    m_nm->setOnline(online);
+    m_nm->setActivation(activation, 100);
+    TempDb t;
+    if (sites != 0)
+        t.addSite(1, "one", m_web->url("/s1"), sites > 0);
+    scheduleAutoDial(t, "no");
+    auto w = startWindow(t);
+    QVERIFY(w);
+    QVERIFY(control<QCheckBox>(*w, "chkDial")->isChecked());
+    setSystemField(*w, "ISP", isp);
+    PhoneBookAnswerer book(QStringLiteral("no such entry"));
+    Clock::setNow(QDateTime(QDate(2001, 5, 1), QTime(2, 20, 5)));
+    tick(*w);
+    QTRY_VERIFY_WITH_TIMEOUT(lockedControls(*w).isEmpty() && !w->dialControl()->isWaiting(), 6000);
+    QCOMPARE(lockedControls(*w), QStringList());
+    QVERIFY(!control<QTimer>(*w, "tmrModem")->isActive());
+    QVERIFY(control<QGroupBox>(*w, "Frame1")->isEnabled());
+    QCOMPARE(book.shown(), isp.isEmpty() ? 1 : 0);
+    QCOMPARE(
+        control<SiteListView>(*w, "ListView1")->rowCount() > 0 &&
+            control<SiteListView>(*w, "ListView1")->row(1)->text(SiteListView::ColTransferred) ==
+                QLatin1String("2.00 KB"),
+        stored);
+}
+
+void tst_Dialling::tickWhileTheChooserIsOpenStartsNothing()
+{
+    TempDb t;
+    t.addSite(1, "one", m_web->url("/s1"), true);
+    scheduleAutoDial(t, "no");
+    auto w = startWindow(t);
+    QVERIFY(w);
+    QVERIFY(control<QCheckBox>(*w, "chkDial")->isChecked());
+    setSystemField(*w, "ISP", "");
+    // The scheduled minute comes while the chooser of "Check Now ..." is open.
+    QTimer ticker;
+    bool ticked = false;
+    connect(&ticker, &QTimer::timeout, [&]() {
+        if (ticked || !qobject_cast<frmPhoneBook*>(QApplication::activeModalWidget()))
+            return;
+        ticked = true;
+        Clock::setNow(QDateTime(QDate(2001, 5, 1), QTime(2, 20, 5)));
+        tick(*w);
+    });
+    ticker.start(10);
+    PhoneBookAnswerer book(QStringLiteral("Mobile"), 300);
+    control<QToolButton>(*w, "cmdCheck")->click();
+    QVERIFY(ticked);
+    QCOMPARE(book.shown(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        control<SiteListView>(*w, "ListView1")->row(1)->text(SiteListView::ColTransferred),
+        QStringLiteral("2.00 KB"), 10000);
+    QCOMPARE(m_nm->activeConnections().size(), 1);
+    QCOMPARE(lockedControls(*w), QStringList());
+    QVERIFY(!w->dialControl()->isWaiting());
 }
 
 QTEST_MAIN(tst_Dialling)

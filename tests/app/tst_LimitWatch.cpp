@@ -1,10 +1,12 @@
 #include "NginxServer.h"
+#include "NotificationDaemon.h"
 #include "TestSupport.h"
 
 #include "app/LimitWatch.h"
 #include "app/SiteListView.h"
 #include "app/frmMain.h"
 #include "base/Clock.h"
+#include "base/SettingsKeys.h"
 #include "tray/clsSysTray.h"
 #include "ui/Dialogs.h"
 
@@ -14,12 +16,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QProcess>
+#include <QSettings>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidgetItem>
 
 using namespace TestSupport;
+
+namespace {
+// A check, and the desktop's answer to the alerts it raised.
+void checked(LimitWatch& watch)
+{
+    watch.check();
+    QTRY_VERIFY(!watch.alerts().isSending());
+}
+} // namespace
 
 // The limits against a notification service of the desktop: python3-dbusmock's
 // notification daemon on the private session bus of the test.
@@ -36,17 +47,17 @@ private slots:
     void toolTipsShowTheShare();
     void unreadableLimitToldOnce();
     void windowChecksAtStartAndAfterEveryRun();
+    void alertsDueTogetherInOneNotification();
+    void alertsNotShownComeAgain_data();
+    void alertsNotShownComeAgain();
 
 private:
-    // The notifications the service received, once it has handled all calls sent before.
-    QStringList notifications();
+    QStringList rememberedAlerts();
+    QStringList notifications() const { return m_daemon->notifications(); }
     void writeLimits(const QString& lines);
 
     SettingsSandbox m_settings;
-    QProcess m_daemon;
-    QString m_log;
-    // Where the log of the running test starts.
-    qint64 m_logStart = 0;
+    std::unique_ptr<NotificationDaemon> m_daemon;
     std::unique_ptr<TempDb> m_db;
     std::unique_ptr<SiteListView> m_list;
 };
@@ -54,30 +65,28 @@ private:
 void tst_LimitWatch::initTestCase()
 {
     QLocale::setDefault(QLocale::c());
-    TARVO_REQUIRE_TOOL(QFile::exists(QStringLiteral("/usr/lib/python3/dist-packages/dbusmock")),
-                       "python3-dbusmock");
-    QVERIFY2(QDBusConnection::sessionBus().isConnected(), "run under dbus-run-session");
-    m_log = m_settings.folder() + QStringLiteral("/notifications.log");
-    m_daemon.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_daemon.start(QStringLiteral("/usr/bin/python3"),
-                   {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
-                    QStringLiteral("notification_daemon"), QStringLiteral("-l"), m_log});
-    QVERIFY(m_daemon.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(
-                                 QStringLiteral("org.freedesktop.Notifications")),
-                             20000);
+    m_daemon = std::make_unique<NotificationDaemon>(m_settings.folder() +
+                                                    QStringLiteral("/notifications.log"));
+    TARVO_START_NOTIFICATION_DAEMON(*m_daemon);
+}
+
+QStringList tst_LimitWatch::rememberedAlerts()
+{
+    const QSettings memory(m_settings.folder() +
+                               QStringLiteral("/home/Tarvo/Tarvo Cobalt Monitor.conf"),
+                           QSettings::IniFormat);
+    return memory.value(QLatin1String(SettingsKeys::LimitAlerts)).toStringList();
 }
 
 void tst_LimitWatch::cleanupTestCase()
 {
-    m_daemon.terminate();
-    m_daemon.waitForFinished();
+    m_daemon.reset();
 }
 
 void tst_LimitWatch::init()
 {
     Clock::setNow(QDateTime(QDate(2001, 5, 21), QTime(10, 0)));
-    m_logStart = QFileInfo(m_log).size();
+    m_daemon->forgetSeen();
     QFile::remove(m_settings.folder() + QStringLiteral("/home/Tarvo/Tarvo Cobalt Monitor.conf"));
     m_db = std::make_unique<TempDb>();
     m_list = std::make_unique<SiteListView>();
@@ -105,30 +114,6 @@ void tst_LimitWatch::writeLimits(const QString& lines)
     m_settings.writeIni(QStringLiteral("[Limits]\n") + lines);
 }
 
-QStringList tst_LimitWatch::notifications()
-{
-    // The service answers calls in order: once this is answered, every Notify before it is
-    // in the log.
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.Notifications"),
-        QStringLiteral("/org/freedesktop/Notifications"),
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("GetServerInformation")));
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        return {QStringLiteral("no answer: ") + reply.errorMessage()};
-    QFile log(m_log);
-    if (!log.open(QIODevice::ReadOnly))
-        return {QStringLiteral("no log")};
-    log.seek(m_logStart);
-    const QLatin1String call(" Notify \"Tarvo Cobalt Monitor\" 0 \"\" ");
-    QStringList seen;
-    for (const QString& line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
-        const int at = line.indexOf(call);
-        if (at >= 0)
-            seen << line.mid(at + call.size()).section(QLatin1String(" [] {} -1"), 0, 0);
-    }
-    return seen;
-}
-
 void tst_LimitWatch::alertsOncePerThresholdAndMonth()
 {
     const QString nearly =
@@ -140,30 +125,30 @@ void tst_LimitWatch::alertsOncePerThresholdAndMonth()
     QStringList expected;
     {
         LimitWatch watch(m_db->db(), m_list.get(), nullptr, nullptr);
-        watch.check();
+        checked(watch);
         QCOMPARE(notifications(), expected);
         m_db->addDay(1, QDate(2001, 5, 2), 320); // 820 bytes: 80 %
-        watch.check();
+        checked(watch);
         expected << nearly.arg("820 Bytes", "May 2001", "80 %");
         QCOMPARE(notifications(), expected);
         m_db->addDay(1, QDate(2001, 5, 3), 100);
-        watch.check();
+        checked(watch);
         QCOMPARE(notifications(), expected);
         m_db->addDay(1, QDate(2001, 5, 4), 104); // 1024 bytes: 100 %
-        watch.check();
+        checked(watch);
         expected << reached.arg("1.00 KB", "May 2001", "100 %");
         QCOMPARE(notifications(), expected);
     }
     // A restart in the same month tells nothing again.
     LimitWatch restarted(m_db->db(), m_list.get(), nullptr, nullptr);
-    restarted.check();
+    checked(restarted);
     QCOMPARE(notifications(), expected);
     // A new month starts again from nothing.
     Clock::setNow(QDateTime(QDate(2001, 6, 1), QTime(0, 5)));
-    restarted.check();
+    checked(restarted);
     QCOMPARE(notifications(), expected);
     m_db->addDay(1, QDate(2001, 6, 1), 900);
-    restarted.check();
+    checked(restarted);
     expected << nearly.arg("900 Bytes", "June 2001", "87 %");
     QCOMPARE(notifications(), expected);
 }
@@ -171,7 +156,7 @@ void tst_LimitWatch::alertsOncePerThresholdAndMonth()
 void tst_LimitWatch::toolTipsShowTheShare()
 {
     LimitWatch watch(m_db->db(), m_list.get(), nullptr, nullptr);
-    watch.check();
+    checked(watch);
     for (int column = 0; column < m_list->columnCount(); ++column) {
         QCOMPARE(m_list->row(1)->toolTip(column), "Monthly limit: 48 % of 1.00 KB");
         QCOMPARE(m_list->row(2)->toolTip(column), "Monthly limit: 19 % of 10.00 KB");
@@ -179,7 +164,7 @@ void tst_LimitWatch::toolTipsShowTheShare()
     }
     // A limit taken away takes its share with it.
     writeLimits(QStringLiteral("gamma=1 MB\n"));
-    watch.check();
+    checked(watch);
     QCOMPARE(m_list->row(1)->toolTip(0), QString());
     QCOMPARE(m_list->row(3)->toolTip(0), "Monthly limit: 0 % of 1.00 MB");
     QVERIFY(notifications().isEmpty());
@@ -189,8 +174,8 @@ void tst_LimitWatch::unreadableLimitToldOnce()
 {
     writeLimits(QStringLiteral("alpha=1 KB\ngamma=a lot\n"));
     LimitWatch watch(m_db->db(), m_list.get(), nullptr, nullptr);
-    watch.check();
-    watch.check();
+    checked(watch);
+    checked(watch);
     QCOMPARE(notifications(),
              QStringList{"\"Monthly transfer limit ignored\" \"The monthly transfer limit of "
                          "\"gamma\" cannot be read: \"a lot\". It is ignored; write it like "
@@ -228,6 +213,55 @@ void tst_LimitWatch::windowChecksAtStartAndAfterEveryRun()
              QStringList{"\"Monthly transfer limit nearly reached\" \"\"site\" has transferred "
                          "1000 Bytes in May 2001: 97 % of 1.00 KB.\""});
     QVERIFY(Dialogs::asked().isEmpty());
+}
+
+void tst_LimitWatch::alertsDueTogetherInOneNotification()
+{
+    m_list->row(3)->setText(SiteListView::ColName, QStringLiteral("50%1 <b>off</b>"));
+    m_db->addDay(3, QDate(2001, 5, 2), 900);
+    writeLimits(QStringLiteral("alpha=500 B\nbeta%2C%20%22the%20second%22=2 KB\n"
+                               "50%1 <b>off</b>=1 KB\n"));
+    LimitWatch watch(m_db->db(), m_list.get(), nullptr, nullptr);
+    checked(watch);
+    // One message names them all: one replacing another would hide the others.
+    QCOMPARE(notifications(),
+             QStringList{"\"Monthly transfer limit reached\" \"\"alpha\" has transferred 500 "
+                         "Bytes in May 2001: 100 % of 500 Bytes.\n\"beta, \"the second\"\" has "
+                         "transferred 1.95 KB in May 2001: 97 % of 2.00 KB.\n\"50%1 "
+                         "&lt;b&gt;off&lt;/b&gt;\" has transferred 900 Bytes in May 2001: 87 % "
+                         "of 1.00 KB.\""});
+    QCOMPARE(rememberedAlerts(),
+             (QStringList{"2001-05|80|alpha", "2001-05|100|alpha",
+                          "2001-05|80|beta, \"the second\"", "2001-05|80|50%1 <b>off</b>"}));
+    checked(watch);
+    QCOMPARE(notifications().size(), 1);
+}
+
+void tst_LimitWatch::alertsNotShownComeAgain_data()
+{
+    QTest::addColumn<bool>("refusing");
+    QTest::newRow("no notification service") << false;
+    QTest::newRow("service refuses") << true;
+}
+
+void tst_LimitWatch::alertsNotShownComeAgain()
+{
+    QFETCH(bool, refusing);
+    writeLimits(QStringLiteral("alpha=500 B\n"));
+    LimitWatch watch(m_db->db(), m_list.get(), nullptr, nullptr);
+    m_daemon->stop();
+    if (refusing)
+        TARVO_START_NOTIFICATION_DAEMON(*m_daemon, true);
+    checked(watch);
+    checked(watch);
+    QCOMPARE(rememberedAlerts(), QStringList());
+    m_daemon->stop();
+    TARVO_START_NOTIFICATION_DAEMON(*m_daemon);
+    checked(watch);
+    QCOMPARE(notifications(),
+             QStringList{"\"Monthly transfer limit reached\" \"\"alpha\" has transferred 500 "
+                         "Bytes in May 2001: 100 % of 500 Bytes.\""});
+    QCOMPARE(rememberedAlerts(), (QStringList{"2001-05|80|alpha", "2001-05|100|alpha"}));
 }
 
 QTEST_MAIN(tst_LimitWatch)

@@ -75,6 +75,14 @@ void tst_Scheduler::startsRun_data()
     QTest::newRow("empty half never") << "2:20 " << first << at(2001, 5, 1, 2, 20) << false;
     QTest::newRow("ticks on both sides of a passed minute")
         << "2:20 AM" << at(2001, 5, 1, 2, 18) << at(2001, 5, 1, 2, 21) << true;
+    QTest::newRow("passed 12:20 AM")
+        << "12:20 AM" << at(2001, 5, 1, 0, 18) << at(2001, 5, 1, 0, 21) << true;
+    QTest::newRow("passed 12:20 PM")
+        << "12:20 PM" << at(2001, 5, 1, 12, 18) << at(2001, 5, 1, 12, 21) << true;
+    QTest::newRow("12:20 AM not at noon")
+        << "12:20 AM" << at(2001, 5, 1, 12, 18) << at(2001, 5, 1, 12, 21) << false;
+    QTest::newRow("12:20 PM not after midnight")
+        << "12:20 PM" << at(2001, 5, 1, 0, 18) << at(2001, 5, 1, 0, 21) << false;
     QTest::newRow("previous tick on another day")
         << "12:00 AM" << at(2001, 4, 30, 23, 59, 30) << at(2001, 5, 1, 0, 1) << false;
     QTest::newRow("clock set back over the minute")

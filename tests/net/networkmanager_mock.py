@@ -10,6 +10,12 @@ connection. Controlled through the mock interface of /org/freedesktop:
   SetActivation(mode, ms) how the next activations go: "succeed", "fail" or "never",
                           deciding after ms milliseconds
   Freeze(seconds)         the manager stops answering for that long
+  SetState(state)         the manager's State alone, for example 60 (a network without the
+                          internet) or 50 (local only)
+  AddOddProfile(id, form, seconds)
+                          a gsm profile whose GetSettings answers after that many seconds,
+                          in the form "a{sv}" (the connection settings alone: a wrong
+                          signature) or "a{sa{sv}}" (right)
 '''
 
 import time
@@ -188,3 +194,33 @@ def SetActivation(_self, mode, delay_ms):
 @dbus.service.method(MOCK_IFACE, in_signature='d', out_signature='')
 def Freeze(_self, seconds):
     time.sleep(seconds)
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='u', out_signature='')
+def SetState(_self, state):
+    set_manager({'State': dbus.UInt32(state)})
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='ssd', out_signature='o')
+def AddOddProfile(self, profile_id, form, seconds):
+    if form not in ('a{sv}', 'a{sa{sv}}'):
+        raise dbus.exceptions.DBusException(f'unknown settings form {form}')
+    counter['profile'] += 1
+    path = f'{SETTINGS_OBJ}/{counter["profile"]}'
+    connection = {'id': dbus.String(profile_id), 'type': dbus.String('gsm')}
+    if form == 'a{sv}':
+        answer = dbus.Dictionary(connection, signature='sv')
+    else:
+        answer = dbus.Dictionary({'connection': connection}, signature='sa{sv}')
+    self.AddObject(path, PROFILE_IFACE, {}, [
+        ('GetSettings', '', form, f'time.sleep({float(seconds)}); ret = self.answer'),
+    ])
+    profile = dbusmock.get_object(path)
+    profile.answer = answer
+    # Activation reads the settings as a well-formed profile has them.
+    profile.settings = {'connection': connection}
+    settings_obj = dbusmock.get_object(SETTINGS_OBJ)
+    connections = settings_obj.Get(SETTINGS_IFACE, 'Connections')
+    settings_obj.Set(SETTINGS_IFACE, 'Connections',
+                     dbus.Array(list(connections) + [dbus.ObjectPath(path)], signature='o'))
+    return dbus.ObjectPath(path)

@@ -32,6 +32,16 @@ QStringList statusTexts(const QSignalSpy& spy)
     return texts;
 }
 
+QStringList entriesListed(ickNetDial& dial)
+{
+    QSignalSpy entries(&dial, &ickNetDial::Entry);
+    dial.setAction(ickNetDial::ListEntries);
+    QStringList names;
+    for (const QList<QVariant>& args : entries)
+        names << args.at(0).toString();
+    return names;
+}
+
 QString failureOf(ickNetDial& dial, int action)
 {
     try {
@@ -52,6 +62,8 @@ private slots:
     void init();
     void cleanup();
     void listsTheDialUpProfilesByName();
+    void profileInAnotherFormIsLeftOut();
+    void slowProfilesEndTheListingAtItsDeadline();
     void dialWaitsForTheConnectionAndHangsUp();
     void unknownEntryFailsClearly_data();
     void unknownEntryFailsClearly();
@@ -92,12 +104,32 @@ void tst_ickNetDial::cleanup()
 void tst_ickNetDial::listsTheDialUpProfilesByName()
 {
     ickNetDial dial;
-    QSignalSpy entries(&dial, &ickNetDial::Entry);
-    dial.setAction(ickNetDial::ListEntries);
-    QStringList names;
-    for (const QList<QVariant>& args : entries)
-        names << args.at(0).toString();
+    const QStringList names = entriesListed(dial);
     QCOMPARE(names, QStringList({"Mobile", "DSL dial", "Phone", "Old modem"}));
+}
+
+void tst_ickNetDial::profileInAnotherFormIsLeftOut()
+{
+    m_nm->addOddProfile(QStringLiteral("Odd"), QStringLiteral("a{sv}"));
+    m_nm->addOddProfile(QStringLiteral("Late but sound"), QStringLiteral("a{sa{sv}}"));
+    ickNetDial dial;
+    const QStringList names = entriesListed(dial);
+    QCOMPARE(names, QStringList({"Mobile", "DSL dial", "Phone", "Old modem", "Late but sound"}));
+    dial.setEntry(QStringLiteral("Odd"));
+    QVERIFY(failureOf(dial, ickNetDial::Dial).startsWith(QStringLiteral("No dial-up connection")));
+}
+
+void tst_ickNetDial::slowProfilesEndTheListingAtItsDeadline()
+{
+    // Each answers within the limit of one call; together they take far longer than the
+    // listing may.
+    for (int n = 0; n < 8; ++n)
+        m_nm->addOddProfile(QStringLiteral("Slow %1").arg(n), QStringLiteral("a{sa{sv}}"), 0.8);
+    ickNetDial dial;
+    // Without the deadline the listing waits 6.4 seconds and lists every profile.
+    QCOMPARE(entriesListed(dial), QStringList());
+    dial.setEntry(QStringLiteral("Mobile"));
+    QVERIFY(failureOf(dial, ickNetDial::Dial).contains(QStringLiteral("does not answer")));
 }
 
 void tst_ickNetDial::dialWaitsForTheConnectionAndHangsUp()

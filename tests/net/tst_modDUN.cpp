@@ -34,24 +34,24 @@ void tst_modDUN::initTestCase()
 void tst_modDUN::managerDecides_data()
 {
     QTest::addColumn<QString>("primaryType");
+    // The manager's State when not the one of the connection (70, or 20 off line).
+    QTest::addColumn<uint>("state");
     QTest::addColumn<QString>("kind");
-    QTest::newRow("off line") << ""
-                              << "";
-    QTest::newRow("ethernet") << "802-3-ethernet"
-                              << "LAN";
-    QTest::newRow("Wi-Fi") << "802-11-wireless"
-                           << "LAN";
-    QTest::newRow("gsm") << "gsm"
-                         << "Modem";
-    QTest::newRow("pppoe") << "pppoe"
-                           << "Modem";
-    QTest::newRow("cdma") << "cdma"
-                          << "Modem";
+    QTest::newRow("off line") << "" << 0u << "";
+    QTest::newRow("ethernet") << "802-3-ethernet" << 0u << "LAN";
+    QTest::newRow("Wi-Fi") << "802-11-wireless" << 0u << "LAN";
+    QTest::newRow("gsm") << "gsm" << 0u << "Modem";
+    QTest::newRow("pppoe") << "pppoe" << 0u << "Modem";
+    QTest::newRow("cdma") << "cdma" << 0u << "Modem";
+    // A network without the internet still reaches the appliances on it.
+    QTest::newRow("ethernet, site connectivity") << "802-3-ethernet" << 60u << "LAN";
+    QTest::newRow("ethernet, local only") << "802-3-ethernet" << 50u << "";
 }
 
 void tst_modDUN::managerDecides()
 {
     QFETCH(QString, primaryType);
+    QFETCH(uint, state);
     QFETCH(QString, kind);
     if (!m_nm.running())
         TARVO_START_NM_MOCK(m_nm);
@@ -59,6 +59,8 @@ void tst_modDUN::managerDecides()
     m_sandbox->setDefaultRoute(kind == QLatin1String("LAN") ? QStringLiteral("ppp0")
                                                             : QStringLiteral("eth0"));
     m_nm.setOnline(primaryType);
+    if (state != 0)
+        m_nm.setState(state);
     QCOMPARE(modDUN::ConnectionKind(), kind);
     QCOMPARE(modDUN::ModemConnection(), kind == QLatin1String("Modem"));
     QCOMPARE(modDUN::LanConnection(), kind == QLatin1String("LAN"));

@@ -118,6 +118,18 @@ QString NetworkManagerMock::addProfile(const QString& id, const QString& type)
     return mockCall(QStringLiteral("AddProfile"), {id, type}).value<QDBusObjectPath>().path();
 }
 
+QString NetworkManagerMock::addOddProfile(const QString& id, const QString& form, double seconds)
+{
+    return mockCall(QStringLiteral("AddOddProfile"), {id, form, seconds})
+        .value<QDBusObjectPath>()
+        .path();
+}
+
+void NetworkManagerMock::setState(uint state)
+{
+    mockCall(QStringLiteral("SetState"), {state});
+}
+
 void NetworkManagerMock::setOnline(const QString& type)
 {
     mockCall(QStringLiteral("SetOnline"), {type});

@@ -29,6 +29,11 @@ public:
     // A profile; type "bluetooth" is a Bluetooth dial-up profile, "bluetooth-panu" a
     // Bluetooth network one. Returns its object path.
     QString addProfile(const QString& id, const QString& type);
+    // A gsm profile whose settings come after `seconds`, in the D-Bus form given: "a{sv}" is
+    // a wrong one, "a{sa{sv}}" the right one. Returns its object path.
+    QString addOddProfile(const QString& id, const QString& form, double seconds = 0);
+    // The manager's State alone (NM_STATE_*), leaving the primary connection as it is.
+    void setState(uint state);
     // On line through a connection of that type (NetworkManager's type names); "" off line.
     void setOnline(const QString& type);
     // How the next activations go: "succeed", "fail" or "never", after delayMs.

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "history/TransferLimits.h"
+#include "tray/DesktopNotifier.h"
+
+#include <QDate>
+#include <QObject>
+#include <QSettings>
+
+class Database;
+
+// The monthly transfer limits of the listed sites and the desktop message their alerts raise,
+// for the window and for a check without one. The limits come from the system-scope settings
+// file; the alerts given are kept in the user's settings, and an alert counts as given only
+// once the desktop showed it. The alerts of one check go out as one message, so that none
+// replaces another.
+class LimitAlerts : public QObject
+{
+    Q_OBJECT
+
+public:
+    // balloon: the tray icon's, for a desktop without a notification service.
+    explicit LimitAlerts(DesktopNotifier::Balloon balloon = {}, QObject* parent = nullptr);
+
+    // Reads the limits again from the settings file. Reports of limits that cannot be read
+    // or name none of `sites` go out as messages, once each; returns them.
+    QStringList readLimits(const QStringList& sites);
+    std::optional<double> limit(const QString& site) const { return m_limits.limit(site); }
+
+    // The alerts due for the month totals of the sites as of `today`; sends them as one
+    // message unless the previous one is still awaiting the desktop's answer, in which case
+    // they stay due for the next check.
+    QList<TransferLimits::Alert> raise(const QList<std::pair<QString, double>>& totals,
+                                       const QDate& today);
+    // For each of the sites (name and table) its month total as of `today` when it has a
+    // limit; none for the others and for a table that cannot be read (the next check tries
+    // again).
+    QList<std::optional<double>> monthTotals(Database& db,
+                                             const QList<std::pair<QString, QString>>& sites,
+                                             const QDate& today) const;
+
+    // A message is on its way to the desktop.
+    bool isSending() const { return m_sending; }
+
+signals:
+    // The desktop's answer for the alerts sent.
+    void sent(bool shown);
+
+private:
+    QSettings m_memory;
+    TransferLimits m_limits;
+    DesktopNotifier m_notifier;
+    bool m_sending = false;
+};
