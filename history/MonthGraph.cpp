@@ -34,9 +34,9 @@ MonthGraph MonthGraph::load(Database& db, int rowCount, const QStringList& check
     MonthGraph graph;
     if (rowCount <= 0)
         return graph;
-    graph.m_title = QStringLiteral("%1 For %2 %3")
-                        .arg(storedTitle(), monthName(today.month()))
-                        .arg(today.year());
+    graph.m_title =
+        QStringLiteral("%1 For %2 %3")
+            .arg(storedTitle(), monthName(today.month()), QString::number(today.year()));
     for (const QString& table : checkedTables) {
         const SiteFigures::Site site = SiteFigures::read(db, table, today);
         graph.m_bars << GraphBar{site.name, site.month.sum};

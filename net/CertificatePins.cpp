@@ -123,8 +123,7 @@ QList<QSslCertificate> extraAuthorities()
     }
     if (file.size() > MaxCaFileBytes) {
         reportOnce(QStringLiteral("\"%1\": %2 is larger than %3 bytes; it is ignored")
-                       .arg(name, shortQuote(path))
-                       .arg(MaxCaFileBytes));
+                       .arg(name, shortQuote(path), QString::number(MaxCaFileBytes)));
         return {};
     }
     const QList<QSslCertificate> authorities =

@@ -80,8 +80,7 @@ ServerCertificate fetch(const QUrl& url, int timeoutSeconds)
         socket.abort();
         if (timedOut)
             throw HttpError(QStringLiteral("No answer from %1 within %2 seconds")
-                                .arg(server)
-                                .arg(timeoutSeconds));
+                                .arg(server, QString::number(timeoutSeconds)));
         if (error == QAbstractSocket::ConnectionRefusedError)
             throw HttpError(QStringLiteral("Connection refused by %1").arg(server));
         if (error == QAbstractSocket::HostNotFoundError)

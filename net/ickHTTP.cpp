@@ -375,8 +375,7 @@ QString ickHTTP::failure() const
             .arg(host, CertificatePins::serverKey(m_url), m_servedFingerprint);
     case Abort::Deadline:
         return QStringLiteral("The page from %1 took longer than %2 seconds")
-            .arg(host)
-            .arg(m_deadlineSeconds);
+            .arg(host, QString::number(m_deadlineSeconds));
     case Abort::None:
         break;
     }
@@ -403,8 +402,7 @@ QString ickHTTP::failure() const
     case QNetworkReply::OperationCanceledError:
         // Not cancelled by us, so Qt's transfer time-out ended it.
         return QStringLiteral("No answer from %1 within %2 seconds")
-            .arg(host)
-            .arg(m_timeoutSeconds);
+            .arg(host, QString::number(m_timeoutSeconds));
     case QNetworkReply::SslHandshakeFailedError: {
         const QString reason = m_sslErrors.isEmpty() ? scrub(m_reply->errorString())
                                                      : m_sslErrors.join(QLatin1String("; "));
