@@ -1,9 +1,11 @@
 #include "app/TarvoApplication.h"
 
+#include "app/BuiltInKeyOffer.h"
 #include "app/CheckCommand.h"
 #include "app/CommandLine.h"
 #include "app/DatabaseSetup.h"
 #include "app/ExportCommand.h"
+#include "app/KeyCommands.h"
 #include "app/MaintenanceCommands.h"
 #include "app/frmMain.h"
 #include "db/DatabaseLocation.h"
@@ -16,13 +18,24 @@
 CommandLine::Program tarvoProgram()
 {
     return {QStringLiteral("tarvo"),
-            QStringLiteral("[/COMPACT | /REPAIR]\n  or:  tarvo --export FILE [OPTION]..."),
+            QStringLiteral("[/COMPACT | /REPAIR]\n  or:  tarvo --export FILE [OPTION]...\n"
+                           "  or:  tarvo --rekey | --key-location | --export-key FILE | "
+                           "--import-key FILE"),
             QStringLiteral("Watches the data transfer of websites on Tarvo server appliances."),
             QStringLiteral("  /COMPACT      compact the site database, then end\n"
                            "  /REPAIR       repair the site database, then end\n"
                            "  --export FILE [--from DAY] [--to DAY] [--format csv|json]\n"
                            "                [--sites all|checked] [--per day|month]\n"
-                           "                write the stored days into FILE, without a window\n"),
+                           "                write the stored days into FILE, without a window\n"
+                           "  --rekey       give the site database a new random key of its own\n"
+                           "  --key-location\n"
+                           "                tell where the key of the site database is kept\n"
+                           "  --export-key FILE\n"
+                           "                write the key of the site database into the new\n"
+                           "                file FILE (mode 0600), for a backup\n"
+                           "  --import-key FILE\n"
+                           "                store the key in FILE for the site database, as\n"
+                           "                for one brought from another machine\n"),
             QStringLiteral("Any other command line starts the program normally. The site database "
                            "is the file named by\nthe setting \"Database Path\", else a Tarvo.mdb "
                            "beside the program, else Tarvo.mdb\nin the user's data folder "
@@ -43,7 +56,8 @@ int runTarvo(int argc, char** argv)
         for (int i = 0; i < argc; ++i)
             arguments << QString::fromLocal8Bit(argv[i]);
         const bool check = CheckCommand::wanted(arguments);
-        if (check || ExportCommand::wanted(arguments)) {
+        const bool key = KeyCommands::wanted(arguments);
+        if (check || key || ExportCommand::wanted(arguments)) {
             QCoreApplication app(argc, argv);
             QCoreApplication::setApplicationName(QStringLiteral("Tarvo Cobalt Monitor"));
             QCoreApplication::setOrganizationName(QStringLiteral("Tarvo"));
@@ -56,6 +70,8 @@ int runTarvo(int argc, char** argv)
             }
             if (check)
                 return CheckCommand::run(QCoreApplication::arguments(), location.path());
+            if (key)
+                return KeyCommands::run(QCoreApplication::arguments(), location.path());
             return ExportCommand::run(QCoreApplication::arguments(), location.path());
         }
     }
@@ -84,6 +100,7 @@ int runTarvo(int argc, char** argv)
         return maintenance;
     if (DatabaseSetup::prepare(location).isEmpty())
         return 1;
+    BuiltInKeyOffer::offerOnce(location.path());
 
     frmMain window;
     if (!window.startUp())

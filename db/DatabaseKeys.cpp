@@ -213,6 +213,13 @@ Found find(const QString& database)
     return candidates.first();
 }
 
+bool usesBuiltInKey(const QString& database)
+{
+    const Found found = find(database);
+    return found.source == Source::BuiltIn &&
+           tryKey(database, found.connect.pwd) == Trial::Opens;
+}
+
 QString createNew(const QString& database)
 {
     if (const std::optional<QString> setting = AppSettings::configuredDatabasePassword()) {

@@ -44,6 +44,9 @@ inline ConnectString connectString(const QString& database)
     return find(database).connect;
 }
 
+// True when the database opens with the program's built-in key and has no other.
+bool usesBuiltInKey(const QString& database);
+
 // Makes a new, empty site database (DatabaseLocation::createNew) with a key of its own, stored
 // before the file is made; with the setting, with that. Returns where the key is kept.
 QString createNew(const QString& database);

@@ -73,6 +73,7 @@ const QList<Expected> userItems = {
     {"Database", "", -1, false},
     {"&Compact Database", "Database-Compact", 15, true},
     {"&Repair Database", "Database-Repair", 16, true},
+    {"Change Database &Key", "Database-Key", 27, true},
     {"Help", "", -1, false},
     {"&Help", "Help", 22, true},
     {"On the We&b", "Web", 19, true},
@@ -94,6 +95,7 @@ const QStringList alwaysEnabled = {"Add New Site",
                                    "Selection-Deselect",
                                    "Database-Compact",
                                    "Database-Repair",
+                                   "Database-Key",
                                    "Help",
                                    "Web"};
 
@@ -122,9 +124,9 @@ void tst_SiteListMenu::items_data()
 {
     QTest::addColumn<QString>("installType");
     QTest::addColumn<int>("count");
-    QTest::newRow("Admin") << "Admin" << 16;
-    QTest::newRow("User") << "User" << 18;
-    QTest::newRow("missing") << "" << 18;
+    QTest::newRow("Admin") << "Admin" << 17;
+    QTest::newRow("User") << "User" << 19;
+    QTest::newRow("missing") << "" << 19;
 }
 
 void tst_SiteListMenu::items()
