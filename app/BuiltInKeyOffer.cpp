@@ -50,10 +50,9 @@ void offerOnce(const QString& database, QWidget* parent)
                              .arg(place),
                          Title, QMessageBox::Information);
     } catch (const EngineError& e) {
-        Dialogs::message(parent,
-                         QStringLiteral("The database keeps the built-in key: %1")
-                             .arg(e.description()),
-                         Title, QMessageBox::Critical);
+        Dialogs::message(
+            parent, QStringLiteral("The database keeps the built-in key: %1").arg(e.description()),
+            Title, QMessageBox::Critical);
     }
 }
 

@@ -145,10 +145,9 @@ MaintenanceOutcome ChangeKeyDb(MaintenanceHost& host, const QString& application
     host.setFrameEnabled(true);
     if (place.isEmpty())
         return MaintenanceOutcome::Failed;
-    Dialogs::message(parent,
-                     QStringLiteral("The database has a new key of its own, kept in %1.")
-                         .arg(place),
-                     QString(), QMessageBox::Information);
+    Dialogs::message(
+        parent, QStringLiteral("The database has a new key of its own, kept in %1.").arg(place),
+        QString(), QMessageBox::Information);
     return MaintenanceOutcome::Done;
 }
 

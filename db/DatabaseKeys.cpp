@@ -92,19 +92,29 @@ struct Stores
 };
 
 // Stores a new key where new keys go: the keyring when it is usable and takes it, else the
-// key file. Returns the store that took it.
-KeyStore& storeNewKey(Stores& stores, const QString& entry, const QString& key)
+// key file. The entry then holds the new key and, of the keys it held, only those in keep:
+// keys that open nothing are not carried along. Returns the store that took it.
+KeyStore& storeNewKey(Stores& stores, const QString& entry, const QString& key,
+                      const QStringList& keep = {})
 {
+    const auto entryFor = [&](KeyStore& store) {
+        QStringList keys{key};
+        for (const QString& kept : store.keys(entry)) {
+            if (keep.contains(kept) && !keys.contains(kept))
+                keys << kept;
+        }
+        return keys;
+    };
     if (stores.keyring->usable()) {
         try {
-            stores.keyring->addKey(entry, key);
+            stores.keyring->setKeys(entry, entryFor(*stores.keyring));
             return *stores.keyring;
         } catch (const KeyStoreError&) {
             // A keyring that refuses: the key file takes the key.
         }
     }
     try {
-        stores.keyFile->addKey(entry, key);
+        stores.keyFile->setKeys(entry, entryFor(*stores.keyFile));
     } catch (const KeyStoreError& e) {
         fail(QStringLiteral("The new key could not be stored, so nothing was changed: %1")
                  .arg(e.description()));
@@ -181,7 +191,9 @@ Found find(const QString& database)
                                  std::pair{stores.keyFile.get(), Source::KeyFile}}) {
         try {
             if (!store->usable()) {
-                unreadable = store->description() + QStringLiteral(": ") + store->unusableReason();
+                if (!store->absent())
+                    unreadable =
+                        store->description() + QStringLiteral(": ") + store->unusableReason();
                 continue;
             }
             for (const QString& key : store->keys(entry))
@@ -216,8 +228,7 @@ Found find(const QString& database)
 bool usesBuiltInKey(const QString& database)
 {
     const Found found = find(database);
-    return found.source == Source::BuiltIn &&
-           tryKey(database, found.connect.pwd) == Trial::Opens;
+    return found.source == Source::BuiltIn && tryKey(database, found.connect.pwd) == Trial::Opens;
 }
 
 QString createNew(const QString& database)
@@ -228,6 +239,10 @@ QString createNew(const QString& database)
             .arg(QLatin1String(SettingsKeys::DatabasePassword),
                  shown(AppSettings::settingsFileName()));
     }
+    // An existing file is never touched, and its keys stay as they are.
+    if (QFileInfo(database).isSymLink() || QFileInfo::exists(database))
+        throw EngineError(EngineErrors::FileStep,
+                          QStringLiteral("Cannot create '%1': the file exists").arg(database));
     const QString entry = entryName(database);
     const QString key = newKey();
     Stores stores;
@@ -249,7 +264,7 @@ QString rekey(const QString& database)
     const QString entry = entryName(database);
     const QString key = newKey();
     Stores stores;
-    KeyStore& store = storeNewKey(stores, entry, key);
+    KeyStore& store = storeNewKey(stores, entry, key, {old.key});
     try {
         Maintenance::rekey(database, old.connect.pwd, engineKey(key));
     } catch (...) {

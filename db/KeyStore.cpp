@@ -2,14 +2,6 @@
 
 #include <QRegularExpression>
 
-void KeyStore::addKey(const QString& database, const QString& key)
-{
-    QStringList kept = keys(database);
-    kept.removeAll(key);
-    kept.prepend(key);
-    setKeys(database, kept.mid(0, MostKeys));
-}
-
 void KeyStore::removeKey(const QString& database, const QString& key)
 {
     QStringList kept = keys(database);

@@ -28,13 +28,14 @@ public:
     virtual bool usable() = 0;
     // Why usable() said no, for telling the user.
     virtual QString unusableReason() const { return QString(); }
+    // After usable() said no: true when there is no such store here at all (no keyring runs),
+    // so that it cannot hold a key either.
+    virtual bool absent() const { return false; }
     // The keys kept for the database, newest first; empty when it has no entry.
     virtual QStringList keys(const QString& database) = 0;
     // Replaces the entry of the database; an empty list removes it.
     virtual void setKeys(const QString& database, const QStringList& keys) = 0;
 
-    // Puts key first in the database's entry, keeping the others.
-    void addKey(const QString& database, const QString& key);
     // Takes key out of the database's entry, if it is there.
     void removeKey(const QString& database, const QString& key);
 

@@ -47,6 +47,7 @@ QString Keyring::description() const
 
 bool Keyring::usable()
 {
+    m_absent = true;
     if (!QCoreApplication::instance()) {
         m_reason = QStringLiteral("the program has no event loop");
         return false;
@@ -61,6 +62,7 @@ bool Keyring::usable()
         m_reason = QStringLiteral("no Secret Service runs on the session bus");
         return false;
     }
+    m_absent = false;
     QDBusMessage get = QDBusMessage::createMethodCall(
         SecretService, QStringLiteral("/org/freedesktop/secrets/aliases/default"),
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));

@@ -14,9 +14,11 @@ public:
     QString description() const override;
     bool usable() override;
     QString unusableReason() const override { return m_reason; }
+    bool absent() const override { return m_absent; }
     QStringList keys(const QString& database) override;
     void setKeys(const QString& database, const QStringList& keys) override;
 
 private:
     QString m_reason;
+    bool m_absent = false;
 };
