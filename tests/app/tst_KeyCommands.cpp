@@ -17,8 +17,10 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,6 +132,10 @@ void tst_KeyCommands::init()
     Dialogs::setStrict(true);
     QFile::remove(m_database);
     QFile::remove(KeyFile::defaultFileName());
+    // The user's own settings, where the offer of a key is remembered.
+    QFile::remove(QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tarvo"),
+                            QStringLiteral("Tarvo Cobalt Monitor"))
+                      .fileName());
 }
 
 Run tst_KeyCommands::run(const QString& program, const QStringList& args,
@@ -176,11 +182,12 @@ void tst_KeyCommands::everyCommandFindsTheKey()
     const QString place = keyring ? QStringLiteral("desktop keyring") : KeyFile::defaultFileName();
 
     Run r = run(QStringLiteral("tarvo-setup"), {m_database});
-    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.output));
     QVERIFY2(r.output.contains(place), qPrintable(r.output));
     QCOMPARE(QFileInfo::exists(KeyFile::defaultFileName()), !keyring);
 
     const QString firstKeyFile = m_dir.filePath(QStringLiteral("first.key"));
+    QFile::remove(firstKeyFile);
     r = run(QStringLiteral("tarvo"), {QStringLiteral("--export-key"), firstKeyFile});
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.output.contains(QStringLiteral("Warning")), qPrintable(r.output));
