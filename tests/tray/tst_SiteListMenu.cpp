@@ -141,7 +141,7 @@ void tst_SiteListMenu::items()
 
     int index = 0;
     for (const Expected& row : userItems) {
-        if (count == 16 && (row.key == "Change Login" || row.key == "Change Password"))
+        if (installType == "Admin" && (row.key == "Change Login" || row.key == "Change Password"))
             continue;
         ++index;
         const QAction* action = menu.actionOfItem(index);
