@@ -317,9 +317,15 @@ void exportKey(const QString& database, const QString& file)
     if (fd < 0)
         fail(QStringLiteral("Cannot make the file %1: %2")
                  .arg(shown(file), QString::fromLocal8Bit(std::strerror(errno))));
+    // A line break in the path would end the comment that names it.
+    QString named = entryName(database);
+    for (QChar& c : named) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('?');
+    }
     const QByteArray text = "# The key of a Tarvo site database. Whoever has this file and the "
                             "database can read it.\n# database: " +
-                            entryName(database).toUtf8() + "\n" + found.key.toLatin1() + "\n";
+                            named.toUtf8() + "\n" + found.key.toLatin1() + "\n";
     const bool written =
         ::write(fd, text.constData(), size_t(text.size())) == text.size() && ::fsync(fd) == 0;
     const int error = errno;
