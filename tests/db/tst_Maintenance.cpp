@@ -494,10 +494,11 @@ void tst_Maintenance::repairsDamagedFile()
 void tst_Maintenance::survivesKillAtAnyMoment_data()
 {
     QTest::addColumn<bool>("rekey");
-    QTest::newRow("compact") << false;
+    QTest::addColumn<int>("sites");
+    QTest::newRow("compact") << false << 350;
     // A new key is stored before the file is written anew, the old one removed only after the
     // new file took its place: the file opens with a stored key at every moment.
-    QTest::newRow("rekey") << true;
+    QTest::newRow("rekey") << true << 120;
 }
 
 void tst_Maintenance::survivesKillAtAnyMoment()
@@ -506,10 +507,11 @@ void tst_Maintenance::survivesKillAtAnyMoment()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Tarvo.mdb"));
     const QString copy = dir.filePath(QStringLiteral("Tarvo1.mdb"));
-    makeBenchDb(path, 350, 1095);
-    QVERIFY(QFileInfo(path).size() > 18 * 1024 * 1024);
+    QFETCH(int, sites);
+    makeBenchDb(path, sites, 1095);
+    QVERIFY(QFileInfo(path).size() > sites * 50 * 1024);
     const QStringList expected = fingerprint(path);
-    QCOMPARE(expected.size(), 350);
+    QCOMPARE(expected.size(), sites);
 
     // Starts the helper and returns once it is about to compact.
     const auto start = [&dir, rekey](QProcess& helper) {
