@@ -83,6 +83,7 @@ private slots:
     void keyFileRefused();
     void rekeyMovesBuiltInFileToItsOwnKey();
     void failedRekeyKeepsOldKey();
+    void rekeyNeverLeavesFileWithoutStoredKey();
     void exportImportRoundTrip();
     void importRefuses_data();
     void importRefuses();
@@ -352,6 +353,39 @@ void tst_DatabaseKeys::failedRekeyKeepsOldKey()
     QCOMPARE(DatabaseKeys::find(path).key, key);
     Database db;
     db.open(path, DatabaseKeys::connectString(path));
+}
+
+// The file is replaced between two changes of the store; before and after every change it must
+// open with a key that is stored (or the built-in key it started with).
+void tst_DatabaseKeys::rekeyNeverLeavesFileWithoutStoredKey()
+{
+    const QString path = m_dir.filePath(QStringLiteral("Tarvo.mdb"));
+    SiteDatabase::createNewDatabase(path, testPassword());
+    m_keyring->locked = false;
+    QStringList lost;
+    int looks = 0;
+    m_keyring->onChange = [&]() {
+        ++looks;
+        QList<ConnectString> stored{AppSettings::connectString()};
+        for (const QString& key : m_keyring->entries.value(DatabaseKeys::entryName(path)))
+            stored << ConnectString{QStringLiteral("tarvo"), DatabaseKeys::engineKey(key)};
+        for (const ConnectString& connect : stored) {
+            try {
+                Database db;
+                db.open(path, connect);
+                return;
+            } catch (const EngineError&) {
+            }
+        }
+        lost << QStringLiteral("change %1").arg(looks);
+    };
+    DatabaseKeys::rekey(path);
+    DatabaseKeys::rekey(path);
+    m_keyring->onChange = nullptr;
+    QCOMPARE(lost, QStringList());
+    // Two rekeys, each storing the new key and then removing the old one.
+    QCOMPARE(m_keyring->writes, 3);
+    QCOMPARE(DatabaseKeys::find(path).source, Source::Keyring);
 }
 
 void tst_DatabaseKeys::exportImportRoundTrip()

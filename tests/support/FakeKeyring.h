@@ -3,6 +3,7 @@
 #include "db/KeyStore.h"
 
 #include <QHash>
+#include <functional>
 #include <memory>
 
 // A keyring in memory that can be locked, refuse every change, or vanish between calls, as a
@@ -20,6 +21,8 @@ public:
         bool refusesWrites = false;
         bool refusesReads = false;
         int writes = 0;
+        // Called before and after every change, to look at the world at each step.
+        std::function<void()> onChange;
     };
 
     explicit FakeKeyring(std::shared_ptr<State> state) : m_state(std::move(state)) {}
@@ -39,10 +42,14 @@ public:
         if (m_state->refusesWrites)
             throw KeyStoreError(QStringLiteral("The fake keyring refused."));
         ++m_state->writes;
+        if (m_state->onChange)
+            m_state->onChange();
         if (keys.isEmpty())
             m_state->entries.remove(database);
         else
             m_state->entries.insert(database, keys);
+        if (m_state->onChange)
+            m_state->onChange();
     }
 
 private:
