@@ -57,7 +57,7 @@ enum class Trial
 {
     Opens,
     WrongKey,
-    // Missing, busy, damaged: no other key would do better.
+    // Missing, busy, damaged: opening says what is wrong, whichever key it is given.
     Undecided
 };
 
@@ -204,19 +204,20 @@ Found find(const QString& database)
             unreadable = e.description();
         }
     }
-    candidates.append(Found{connectWith(QLatin1String(AppSettings::DefaultDatabasePassword)),
-                            Source::BuiltIn, QString()});
+    const Found builtIn{connectWith(QLatin1String(AppSettings::DefaultDatabasePassword)),
+                        Source::BuiltIn, QString()};
 
     for (const Found& candidate : candidates) {
-        switch (tryKey(database, candidate.connect.pwd)) {
-        case Trial::Opens:
+        // A file that is missing or damaged is left to opening with the first likely key.
+        if (tryKey(database, candidate.connect.pwd) != Trial::WrongKey)
             return candidate;
-        case Trial::WrongKey:
-            continue;
-        case Trial::Undecided:
-            return candidates.first();
-        }
     }
+    // The built-in key is a passphrase, slow to derive on purpose: a file with no stored key
+    // is simply opened with it, as before keys of their own.
+    if (candidates.isEmpty() && unreadable.isEmpty())
+        return builtIn;
+    if (tryKey(database, builtIn.connect.pwd) != Trial::WrongKey)
+        return builtIn;
     // Never the built-in key for a file whose own key may be in a store that could not be read.
     if (!unreadable.isEmpty())
         fail(QStringLiteral("No stored key opens the database %1, and its key may be kept where "

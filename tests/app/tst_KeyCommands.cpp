@@ -196,6 +196,19 @@ void tst_KeyCommands::everyCommandFindsTheKey()
     const QString firstKey = QString::fromLatin1(exported.readAll().split('\n').value(2));
     QVERIFY(KeyStore::isKey(firstKey));
 
+    // Not even the engine's own shell opens it with the built-in key.
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
+    TARVO_REQUIRE_TOOL(!shell.isEmpty(), "the sqlcipher shell");
+    QProcess sqlcipher;
+    sqlcipher.start(shell, {m_database});
+    sqlcipher.write(QStringLiteral("PRAGMA key = '%1';\nSELECT Schedule FROM System;\n")
+                        .arg(QLatin1String(AppSettings::DefaultDatabasePassword))
+                        .toUtf8());
+    sqlcipher.closeWriteChannel();
+    QVERIFY(sqlcipher.waitForFinished());
+    const QByteArray said = sqlcipher.readAllStandardOutput() + sqlcipher.readAllStandardError();
+    QVERIFY2(said.contains("not a database") && !said.contains("Blank"), said.constData());
+
     // Every path that opens the database finds the key without being given it.
     Database db;
     QVERIFY_THROWS_EXCEPTION(EngineError, db.open(m_database, AppSettings::connectString()));
