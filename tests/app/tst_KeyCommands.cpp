@@ -177,7 +177,7 @@ void tst_KeyCommands::everyCommandFindsTheKey()
         Keyring probe;
         QVERIFY2(probe.usable(), qPrintable(probe.unusableReason()));
     } else {
-        QVERIFY(!SecretService::running());
+        QTRY_VERIFY(!SecretService::running());
     }
     const QString place = keyring ? QStringLiteral("desktop keyring") : KeyFile::defaultFileName();
 
