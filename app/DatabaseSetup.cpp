@@ -1,6 +1,6 @@
 #include "app/DatabaseSetup.h"
 
-#include "db/AppSettings.h"
+#include "db/DatabaseKeys.h"
 #include "db/DatabaseLocation.h"
 #include "db/EngineError.h"
 #include "ui/Dialogs.h"
@@ -44,7 +44,7 @@ QString prepare(const DatabaseLocation& location, QWidget* parent)
         return QString();
     }
     try {
-        DatabaseLocation::createNew(location.path(), AppSettings::databasePassword());
+        DatabaseKeys::createNew(location.path());
     } catch (const EngineError& e) {
         Dialogs::message(
             parent,

@@ -2,7 +2,7 @@
 
 #include "base/Clock.h"
 #include "base/Failure.h"
-#include "db/AppSettings.h"
+#include "db/DatabaseKeys.h"
 #include "db/EngineError.h"
 #include "history/TransferExport.h"
 
@@ -141,7 +141,7 @@ int run(const QStringList& arguments, const QString& databasePath)
 
     Database db;
     try {
-        db.open(databasePath, AppSettings::connectString());
+        db.open(databasePath, DatabaseKeys::connectString(databasePath));
     } catch (const EngineError& e) {
         say(QStringLiteral("cannot open the site database %1: %2")
                 .arg(QDir::toNativeSeparators(databasePath), e.description()));

@@ -1,5 +1,6 @@
 #include "app/MaintenanceCommands.h"
 
+#include "db/DatabaseKeys.h"
 #include "db/Maintenance.h"
 #include "ui/Dialogs.h"
 
@@ -111,6 +112,43 @@ MaintenanceOutcome RepairDb(MaintenanceHost& host, const QString& applicationTit
     }
     host.reopenDatabase();
     return outcome;
+}
+
+MaintenanceOutcome ChangeKeyDb(MaintenanceHost& host, const QString& applicationTitle,
+                               QWidget* parent)
+{
+    if (!confirmed(parent,
+                   QStringLiteral("Give the database a new key of its own?") + CR + CR +
+                       QStringLiteral("The file is written anew, encrypted with a new random key "
+                                      "that is kept in the desktop keyring or in your key file. "
+                                      "Without that key the database cannot be opened: keep a "
+                                      "copy of it with 'tarvo --export-key FILE'.") +
+                       CR + CR +
+                       QStringLiteral("NOTE: You can also do this from the command line with "
+                                      "'tarvo --rekey'.")))
+        return MaintenanceOutcome::Declined;
+    host.closeDatabase();
+    host.setFrameEnabled(false);
+    QString place;
+    try {
+        place = DatabaseKeys::rekey(host.databaseFile());
+    } catch (const EngineError& e) {
+        showErrors(parent, QStringLiteral("Change of key unsuccessful!"), e, applicationTitle,
+                   QMessageBox::Critical);
+    }
+    try {
+        host.reopenDatabase();
+    } catch (...) {
+        host.setFrameEnabled(true);
+        throw;
+    }
+    host.setFrameEnabled(true);
+    if (place.isEmpty())
+        return MaintenanceOutcome::Failed;
+    Dialogs::message(
+        parent, QStringLiteral("The database has a new key of its own, kept in %1.").arg(place),
+        QString(), QMessageBox::Information);
+    return MaintenanceOutcome::Done;
 }
 
 int runMaintenanceSwitch(const QString& commandLine, const QString& databaseFile,

@@ -35,6 +35,9 @@ MaintenanceOutcome CompactDb(MaintenanceHost& host, const QString& applicationTi
                              QWidget* parent = nullptr);
 MaintenanceOutcome RepairDb(MaintenanceHost& host, const QString& applicationTitle,
                             QWidget* parent = nullptr);
+// "Change Database Key": writes the file anew with a new random key of its own.
+MaintenanceOutcome ChangeKeyDb(MaintenanceHost& host, const QString& applicationTitle,
+                               QWidget* parent = nullptr);
 
 // The switches "/REPAIR" and "/COMPACT" at the program's start, compared after trimming and
 // upper-casing the whole command line. Returns the exit status: 0 after success or No, 1 after

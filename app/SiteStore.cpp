@@ -1,6 +1,6 @@
 #include "app/SiteStore.h"
 
-#include "db/AppSettings.h"
+#include "db/DatabaseKeys.h"
 
 SiteStore::SiteStore(const QString& path) : m_path(path), m_data(m_db) {}
 
@@ -24,5 +24,5 @@ void SiteStore::close() noexcept
 void SiteStore::reopen()
 {
     m_data.reset();
-    m_db.open(path(), AppSettings::connectString());
+    m_db.open(path(), DatabaseKeys::connectString(path()));
 }

@@ -1,9 +1,11 @@
 #include "app/TarvoApplication.h"
 
+#include "app/BuiltInKeyOffer.h"
 #include "app/CheckCommand.h"
 #include "app/CommandLine.h"
 #include "app/DatabaseSetup.h"
 #include "app/ExportCommand.h"
+#include "app/KeyCommands.h"
 #include "app/MaintenanceCommands.h"
 #include "app/SingleInstance.h"
 #include "app/TrustCommand.h"
@@ -22,7 +24,9 @@ CommandLine::Program tarvoProgram()
     return {QStringLiteral("tarvo"),
             QStringLiteral("[/COMPACT | /REPAIR]\n  or:  tarvo --export FILE [OPTION]...\n"
                            "  or:  tarvo --trust-certificate URL [--fingerprint FP]\n"
-                           "  or:  tarvo --untrust-certificate URL"),
+                           "  or:  tarvo --untrust-certificate URL\n"
+                           "  or:  tarvo --rekey | --key-location | --export-key FILE | "
+                           "--import-key FILE"),
             QStringLiteral("Watches the data transfer of websites on Tarvo server appliances."),
             QStringLiteral("  /COMPACT      compact the site database, then end\n"
                            "  /REPAIR       repair the site database, then end\n"
@@ -34,7 +38,16 @@ CommandLine::Program tarvoProgram()
                            "it there\n"
                            "                when its SHA-256 fingerprint is FP\n"
                            "  --untrust-certificate URL\n"
-                           "                no longer trust a certificate at URL's server\n"),
+                           "                no longer trust a certificate at URL's server\n"
+                           "  --rekey       give the site database a new random key of its own\n"
+                           "  --key-location\n"
+                           "                tell where the key of the site database is kept\n"
+                           "  --export-key FILE\n"
+                           "                write the key of the site database into the new\n"
+                           "                file FILE (mode 0600), for a backup\n"
+                           "  --import-key FILE\n"
+                           "                store the key in FILE for the site database, as\n"
+                           "                for one brought from another machine\n"),
             QStringLiteral("Any other command line starts the program normally. The site database "
                            "is the file named by\nthe setting \"Database Path\", else a Tarvo.mdb "
                            "beside the program, else Tarvo.mdb\nin the user's data folder "
@@ -99,7 +112,8 @@ int runTarvo(int argc, char** argv)
             return TrustCommand::run(QCoreApplication::arguments());
         }
         const bool check = CheckCommand::wanted(arguments);
-        if (check || ExportCommand::wanted(arguments)) {
+        const bool key = KeyCommands::wanted(arguments);
+        if (check || key || ExportCommand::wanted(arguments)) {
             QCoreApplication app(argc, argv);
             QCoreApplication::setApplicationName(QStringLiteral("Tarvo Cobalt Monitor"));
             QCoreApplication::setOrganizationName(QStringLiteral("Tarvo"));
@@ -112,6 +126,8 @@ int runTarvo(int argc, char** argv)
             }
             if (check)
                 return CheckCommand::run(QCoreApplication::arguments(), location.path());
+            if (key)
+                return KeyCommands::run(QCoreApplication::arguments(), location.path());
             return ExportCommand::run(QCoreApplication::arguments(), location.path());
         }
     }
@@ -146,6 +162,7 @@ int runTarvo(int argc, char** argv)
         QObject::connect(&instance, &SingleInstance::showRequested, &app, &raiseStartUpQuestion);
     if (DatabaseSetup::prepare(location).isEmpty())
         return 1;
+    BuiltInKeyOffer::offerOnce(location.path());
 
     frmMain window;
     if (!window.startUp())

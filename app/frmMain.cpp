@@ -735,6 +735,8 @@ void frmMain::ListviewCommand(const QString& key)
             MaintenanceCommands::CompactDb(*this, applicationTitle(), this);
         else if (key == QLatin1String("Database-Repair"))
             MaintenanceCommands::RepairDb(*this, applicationTitle(), this);
+        else if (key == QLatin1String("Database-Key"))
+            MaintenanceCommands::ChangeKeyDb(*this, applicationTitle(), this);
         else if (key == QLatin1String("Help"))
             openHelp();
         else if (key == QLatin1String("Web"))

@@ -93,7 +93,7 @@ int parallelDownloads()
     return count;
 }
 
-QString databasePassword()
+std::optional<QString> configuredDatabasePassword()
 {
     const QSettings settings(QSettings::NativeFormat, QSettings::SystemScope,
                              QLatin1String(SettingsKeys::Organisation),
@@ -101,12 +101,12 @@ QString databasePassword()
     const QString key = QLatin1String(SettingsKeys::DatabasePassword);
     const QString fileName = settings.fileName();
     if (!QFile::exists(fileName))
-        return QLatin1String(DefaultDatabasePassword);
+        return std::nullopt;
     const std::optional<QString> written = writtenValue(fileName, key);
     if (!written) {
         if (settings.contains(key))
             passwordFailure(fileName, QStringLiteral("cannot be read"));
-        return QLatin1String(DefaultDatabasePassword);
+        return std::nullopt;
     }
     QString password = *written;
     if (password.size() >= 2 && password.startsWith(QLatin1Char('"')) &&
@@ -119,6 +119,19 @@ QString databasePassword()
     if (password.isEmpty())
         passwordFailure(fileName, QStringLiteral("is empty"));
     return password;
+}
+
+QString databasePassword()
+{
+    return configuredDatabasePassword().value_or(QLatin1String(DefaultDatabasePassword));
+}
+
+QString settingsFileName()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::SystemScope,
+                     QLatin1String(SettingsKeys::Organisation),
+                     QLatin1String(SettingsKeys::Application))
+        .fileName();
 }
 
 ConnectString connectString()

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <utility>
 
 // The values kept in the system-scope settings file beside "Installation Type".
@@ -21,7 +22,11 @@ QString installType();
 // double quotes is read as QSettings writes one). A setting that is empty or cannot be read
 // throws EngineError naming it: the database is never opened or made with another key.
 QString databasePassword();
-// What the program opens its database with.
+// The same, but nothing when the setting is not written: the database then has a key of its own.
+std::optional<QString> configuredDatabasePassword();
+// The system-scope settings file, for naming it to the user.
+QString settingsFileName();
+// The setting, else the built-in key: what a file without a key of its own opens with.
 ConnectString connectString();
 
 // "Parallel Downloads", 1 when it is missing; a value outside 1 to 16, or not a number, is

@@ -1,6 +1,6 @@
 #include "db/Maintenance.h"
 
-#include "db/AppSettings.h"
+#include "db/DatabaseKeys.h"
 #include "db/FileLock.h"
 
 #include <QDir>
@@ -473,17 +473,19 @@ QString copyPath(const QString& database)
                                        (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
 }
 
-void compact(const QString& database)
+namespace {
+// Writes every table, index and record and the user version into the copy, encrypted with
+// toKey, and puts the copy in the file's place.
+void exportCopy(const QString& database, const QString& fromKey, const QString& toKey)
 {
     const Paths paths(database);
     const FileLock alone(paths.database, FileLock::Exclusive);
-    const QString password = AppSettings::databasePassword();
     CopyFile copy(paths.copy);
     {
-        Connection db(paths.database, password);
+        Connection db(paths.database, fromKey);
         Statement attach(db.prepare(QStringLiteral("ATTACH DATABASE ?1 AS tarvo_copy KEY ?2")));
         const QByteArray file = QFile::encodeName(copy.path());
-        const QByteArray key = password.toUtf8();
+        const QByteArray key = toKey.toUtf8();
         sqlite3_bind_text(attach, 1, file.constData(), file.size(), SQLITE_TRANSIENT);
         sqlite3_bind_text(attach, 2, key.constData(), key.size(), SQLITE_TRANSIENT);
         if (sqlite3_step(attach) != SQLITE_DONE)
@@ -501,12 +503,24 @@ void compact(const QString& database)
     }
     copy.replace(paths.database);
 }
+} // namespace
+
+void compact(const QString& database)
+{
+    const QString key = DatabaseKeys::connectString(database).pwd;
+    exportCopy(database, key, key);
+}
+
+void rekey(const QString& database, const QString& oldKey, const QString& newKey)
+{
+    exportCopy(database, oldKey, newKey);
+}
 
 RepairReport repair(const QString& database)
 {
     const Paths paths(database);
     const FileLock alone(paths.database, FileLock::Exclusive);
-    const QString password = AppSettings::databasePassword();
+    const QString password = DatabaseKeys::connectString(paths.database).pwd;
     CopyFile copy(paths.copy);
     RepairReport report;
     {

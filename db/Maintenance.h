@@ -9,7 +9,7 @@
 // (for a file of another name, its base name followed by 1), made to disk, and renamed over
 // "Tarvo.mdb" in one step, so that at every moment "Tarvo.mdb" is either the old or the new
 // complete file. Nobody may hold the file open while
-// these run; they open their own connections with the configured database password.
+// these run; they open their own connections with the database's key.
 //
 // Every failure is thrown as EngineError and leaves "Tarvo.mdb" as it was. A "Tarvo1.mdb" that
 // already exists (a leftover of an earlier failure) makes both fail and is left alone.
@@ -30,6 +30,9 @@ struct RepairReport
 
 // Compacts: an encrypted export of every table, index and record, and the user version.
 void compact(const QString& database);
+
+// Writes the file anew with another key, the same way as compact.
+void rekey(const QString& database, const QString& oldKey, const QString& newKey);
 
 // Repairs: checks the file's integrity, then copies the schema and every row that can still be
 // read into the new file, which takes the old one's place.

@@ -1,7 +1,7 @@
 // Makes a new installation: an empty site database, or the installation type setting.
 #include "app/CommandLine.h"
 #include "db/AppSettings.h"
-#include "db/DatabaseLocation.h"
+#include "db/DatabaseKeys.h"
 #include "db/EngineError.h"
 
 #include <QCoreApplication>
@@ -12,13 +12,14 @@ const CommandLine::Program Setup{
     QStringLiteral("tarvo-setup"),
     QStringLiteral("FILE\n  or:  tarvo-setup --installation-type Admin|User"),
     QStringLiteral("Makes a new installation of the Tarvo Cobalt Monitor."),
-    QStringLiteral(
-        "  FILE          make a new, empty site database (System record, no sites) in\n"
-        "                FILE, encrypted with the configured database password; missing\n"
-        "                folders are made for the user only\n"
-        "  --installation-type Admin|User\n"
-        "                write the installation type into the system-scope settings\n"
-        "                file\n"),
+    QStringLiteral("  FILE          make a new, empty site database (System record, no sites) in\n"
+                   "                FILE, encrypted with a random key of its own (kept in the\n"
+                   "                desktop keyring, else in the user's key file), or with the\n"
+                   "                setting \"Database Password\" when it is set; missing folders\n"
+                   "                are made for the user only\n"
+                   "  --installation-type Admin|User\n"
+                   "                write the installation type into the system-scope settings\n"
+                   "                file\n"),
     QString()};
 
 int usage(QTextStream& err)
@@ -56,12 +57,13 @@ int main(int argc, char** argv)
     if (args.size() != 1 || args.at(0).startsWith(QLatin1Char('-')))
         return usage(err);
 
+    QString keyPlace;
     try {
-        DatabaseLocation::createNew(args.at(0), AppSettings::databasePassword());
+        keyPlace = DatabaseKeys::createNew(args.at(0));
     } catch (const EngineError& e) {
         err << "tarvo-setup: " << e.description() << "\n";
         return 1;
     }
-    out << "Created " << args.at(0) << "\n";
+    out << "Created " << args.at(0) << "\nIts key is kept in " << keyPlace << ".\n";
     return 0;
 }

@@ -34,6 +34,7 @@ const Row rows[] = {
     {"-Database", "", -1, true, false},
     {"&Compact Database", "Database-Compact", 15, true, false},
     {"&Repair Database", "Database-Repair", 16, true, false},
+    {"Change Database &Key", "Database-Key", 27, true, false},
     {"-Help", "", -1, true, false},
     {"&Help", "Help", 22, true, false},
     {"On the We&b", "Web", 19, true, false},

@@ -4,6 +4,7 @@
 #include "db/AppSettings.h"
 #include "db/DataControl.h"
 #include "db/Database.h"
+#include "db/DatabaseKeys.h"
 #include "db/DatabaseLocation.h"
 #include "db/Maintenance.h"
 #include "ui/Dialogs.h"
@@ -213,8 +214,10 @@ void tst_DatabaseSetup::place()
             QCOMPARE(modeOf(QFileInfo(result).absolutePath()), mode_t(0700));
             QCOMPARE(modeOf(xdg + QStringLiteral("/Tarvo")), mode_t(0700));
         }
+        // A key of its own, which the built-in key cannot stand in for.
         Database db;
-        db.open(result, AppSettings::connectString());
+        QVERIFY_THROWS_EXCEPTION(EngineError, db.open(result, AppSettings::connectString()));
+        db.open(result, DatabaseKeys::connectString(result));
         DataControl data(db);
         data.selectTable(QStringLiteral("System"));
         QCOMPARE(data.field(QStringLiteral("Schedule")).toString(), QStringLiteral("Blank"));

@@ -1,6 +1,7 @@
 tarvo_add_test(tst_Maintenance SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_Maintenance.cpp
-    TIMEOUT 240 LABELS db)
-# The crash test kills this helper while it compacts; the bench database maker makes its files.
+    TIMEOUT 360 LABELS db)
+# The crash test kills this helper while it compacts or gives the file a new key; the bench
+# database maker makes its files.
 add_executable(tarvo-crash-helper ${CMAKE_CURRENT_LIST_DIR}/crash-helper.cpp)
 target_link_libraries(tarvo-crash-helper PRIVATE tarvocore)
 add_dependencies(tst_Maintenance tarvo-crash-helper make-bench-db)

@@ -1,7 +1,9 @@
 #include "TestSupport.h"
 
 #include "db/AppSettings.h"
+#include "db/DatabaseKeys.h"
 #include "db/FileLock.h"
+#include "db/KeyFile.h"
 #include "db/Maintenance.h"
 #include "db/SiteDatabase.h"
 
@@ -129,7 +131,7 @@ Contents contents(const QString& path)
 QStringList integrity(const QString& path)
 {
     Database db;
-    db.open(path, AppSettings::connectString());
+    db.open(path, DatabaseKeys::connectString(path));
     return rows(db, QStringLiteral("PRAGMA integrity_check"));
 }
 
@@ -215,11 +217,12 @@ void fillSites(TempDb& t)
     t.db().exec(QStringLiteral("PRAGMA user_version = 7"));
 }
 
-// What the crash test checks after every kill: each table's records, summed up.
+// What the crash test checks after every kill: each table's records, summed up, read with the
+// key that the program's lookup finds.
 QStringList fingerprint(const QString& path)
 {
     Database db;
-    db.open(path, AppSettings::connectString());
+    db.open(path, DatabaseKeys::connectString(path));
     QStringList lines;
     for (const QString& t : db.tableNames()) {
         if (!Database::isSiteTableName(t))
@@ -252,6 +255,7 @@ private slots:
     void failsAndKeepsOldFile_data();
     void failsAndKeepsOldFile();
     void repairsDamagedFile();
+    void survivesKillAtAnyMoment_data();
     void survivesKillAtAnyMoment();
     void refusesFileInUse_data();
     void refusesFileInUse();
@@ -487,19 +491,34 @@ void tst_Maintenance::repairsDamagedFile()
     }
 }
 
+void tst_Maintenance::survivesKillAtAnyMoment_data()
+{
+    QTest::addColumn<bool>("rekey");
+    QTest::addColumn<int>("sites");
+    QTest::newRow("compact") << false << 350;
+    // A new key is stored before the file is written anew, the old one removed only after the
+    // new file took its place: the file opens with a stored key at every moment.
+    QTest::newRow("rekey") << true << 120;
+}
+
 void tst_Maintenance::survivesKillAtAnyMoment()
 {
+    QFETCH(bool, rekey);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Tarvo.mdb"));
     const QString copy = dir.filePath(QStringLiteral("Tarvo1.mdb"));
-    makeBenchDb(path, 350, 1095);
-    QVERIFY(QFileInfo(path).size() > 18 * 1024 * 1024);
+    QFETCH(int, sites);
+    makeBenchDb(path, sites, 1095);
+    QVERIFY(QFileInfo(path).size() > sites * 50 * 1024);
     const QStringList expected = fingerprint(path);
-    QCOMPARE(expected.size(), 350);
+    QCOMPARE(expected.size(), sites);
 
     // Starts the helper and returns once it is about to compact.
-    const auto start = [&dir](QProcess& helper) {
-        helper.start(QStringLiteral(TARVO_CRASH_HELPER), {dir.path()});
+    const auto start = [&dir, rekey](QProcess& helper) {
+        QStringList args{dir.path()};
+        if (rekey)
+            args << QStringLiteral("--rekey");
+        helper.start(QStringLiteral(TARVO_CRASH_HELPER), args);
         QVERIFY(helper.waitForReadyRead(10000));
         QCOMPARE(helper.readLine().trimmed(), QByteArray("ready"));
     };
@@ -513,6 +532,12 @@ void tst_Maintenance::survivesKillAtAnyMoment()
     const qint64 duration = timer.nsecsElapsed() / 1000;
     QCOMPARE(whole.exitCode(), 0);
     QCOMPARE(fingerprint(path), expected);
+    const auto storedKeys = [&path]() { return KeyFile().keys(DatabaseKeys::entryName(path)); };
+    if (rekey) {
+        QCOMPARE(storedKeys().size(), 1);
+        Database builtIn;
+        QVERIFY_THROWS_EXCEPTION(EngineError, builtIn.open(path, AppSettings::connectString()));
+    }
 
     // Kills spread over the compaction and past its end, with room for runs slower than the
     // first.
@@ -531,6 +556,11 @@ void tst_Maintenance::survivesKillAtAnyMoment()
         QVERIFY(helper.waitForFinished(10000));
 
         QCOMPARE(fingerprint(path), expected);
+        if (rekey) {
+            QCOMPARE(DatabaseKeys::find(path).source, DatabaseKeys::Source::KeyFile);
+            // The new key and the one the file still opens with, never more.
+            QVERIFY(storedKeys().size() <= 2);
+        }
         if (QFile::exists(copy)) {
             ++leftovers;
             QVERIFY(QFile::remove(copy));

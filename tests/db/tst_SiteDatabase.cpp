@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "db/AppSettings.h"
+#include "db/DatabaseKeys.h"
 #include "db/Maintenance.h"
 #include "db/SiteDatabase.h"
 
@@ -158,8 +159,10 @@ void tst_SiteDatabase::setupCommand()
     QCOMPARE(QProcess::execute(setupTool(), {file}), 0);
     QCOMPARE(QProcess::execute(setupTool(), {file}), 1); // never overwrites
 
+    // Without the setting the file has a key of its own: the built-in key does not open it.
     Database db;
-    db.open(file, ConnectString{"tarvo", "qmPlurex"});
+    QVERIFY_THROWS_EXCEPTION(EngineError, db.open(file, ConnectString{"tarvo", "qmPlurex"}));
+    db.open(file, DatabaseKeys::connectString(file));
     DataControl d(db);
     d.selectTable("System");
     QCOMPARE(d.field("ISPChecked").toString(), QStringLiteral("LAN"));

@@ -57,7 +57,7 @@ files)
         grep -q "^$field: ." <<<"$control" || fail "control field $field is missing"
     done
     # Shared libraries the programs link, found by dpkg-shlibdeps.
-    for lib in libqt6widgets6 libsqlcipher0 libc6; do
+    for lib in libqt6widgets6 libsqlcipher0 libqt6keychain1 libc6; do
         grep -q "^Depends:.*\b$lib\b" <<<"$control" || fail "Depends lacks $lib"
     done
     grep -q "^Recommends:.*\bxchm\b" <<<"$control" || fail "Recommends lacks xchm"

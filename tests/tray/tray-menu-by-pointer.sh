@@ -47,9 +47,13 @@ cp "$build/tarvo" "$work/tarvo"
 mkdir -p "$work/xdg/Tarvo"
 printf '[General]\nInstallation%%20Type=User\n' >"$work/xdg/Tarvo/Tarvo Cobalt Monitor.conf"
 export XDG_CONFIG_DIRS="$work/xdg"
+# The database's own key goes into a key file of the test's own.
+export XDG_CONFIG_HOME="$work/config"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$work/runtime"
 "$build/tarvo-setup" "$work/Tarvo.mdb" >/dev/null || fail "tarvo-setup"
+"$work/tarvo" --export-key "$work/key" 2>/dev/null || fail "tarvo --export-key"
+key=$(grep -v '^#' "$work/key")
 
 "$build/tarvo-demo-appliance" --port 0 --add-sites "$work/Tarvo.mdb" >"$work/demo.log" 2>&1 &
 pids+=($!)
@@ -57,7 +61,7 @@ for _ in $(seq 50); do grep -q "sites* added" "$work/demo.log" && break; sleep 0
 grep -q "added" "$work/demo.log" || fail "the demo appliance did not start: $(cat "$work/demo.log")"
 
 sql() {
-    printf "PRAGMA key='qmPlurex';\n%s\n" "$1" | sqlcipher "$work/Tarvo.mdb" | grep -v '^ok$'
+    printf "PRAGMA key=\"x'%s'\";\n%s\n" "$key" "$1" | sqlcipher "$work/Tarvo.mdb" | grep -v '^ok$'
 }
 sql "UPDATE System SET Minimized='yes';" >/dev/null
 

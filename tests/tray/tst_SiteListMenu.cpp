@@ -74,6 +74,7 @@ const QList<Expected> userItems = {
     {"Database", "", -1, false},
     {"&Compact Database", "Database-Compact", 15, true},
     {"&Repair Database", "Database-Repair", 16, true},
+    {"Change Database &Key", "Database-Key", 27, true},
     {"Help", "", -1, false},
     {"&Help", "Help", 22, true},
     {"On the We&b", "Web", 19, true},
@@ -95,6 +96,7 @@ const QStringList alwaysEnabled = {"Add New Site",
                                    "Selection-Deselect",
                                    "Database-Compact",
                                    "Database-Repair",
+                                   "Database-Key",
                                    "Help",
                                    "Web"};
 
@@ -123,9 +125,9 @@ void tst_SiteListMenu::items_data()
 {
     QTest::addColumn<QString>("installType");
     QTest::addColumn<int>("count");
-    QTest::newRow("Admin") << "Admin" << 17;
-    QTest::newRow("User") << "User" << 19;
-    QTest::newRow("missing") << "" << 19;
+    QTest::newRow("Admin") << "Admin" << 18;
+    QTest::newRow("User") << "User" << 20;
+    QTest::newRow("missing") << "" << 20;
 }
 
 void tst_SiteListMenu::items()
@@ -140,7 +142,7 @@ void tst_SiteListMenu::items()
 
     int index = 0;
     for (const Expected& row : userItems) {
-        if (count == 17 && (row.key == "Change Login" || row.key == "Change Password"))
+        if (installType == "Admin" && (row.key == "Change Login" || row.key == "Change Password"))
             continue;
         ++index;
         const QAction* action = menu.actionOfItem(index);

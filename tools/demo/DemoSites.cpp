@@ -3,6 +3,7 @@
 #include "DemoAppliance.h"
 #include "db/AppSettings.h"
 #include "db/DataControl.h"
+#include "db/DatabaseKeys.h"
 #include "db/SiteDatabase.h"
 
 #include <QSet>
@@ -10,7 +11,7 @@
 int addDemoSites(const DemoAppliance& appliance, const QString& databaseFile)
 {
     Database db;
-    db.open(databaseFile, AppSettings::connectString());
+    db.open(databaseFile, DatabaseKeys::connectString(databaseFile));
     DataControl data(db);
     const QString installType = AppSettings::installType();
 
