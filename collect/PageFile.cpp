@@ -1,13 +1,17 @@
 #include "collect/PageFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -20,6 +24,31 @@ QString systemError(int error)
 QString PageFile::processFileName()
 {
     return QStringLiteral("trvcst-%1.tmp").arg(QCoreApplication::applicationPid());
+}
+
+int PageFile::removeStale(const QString& folder)
+{
+    // "trvcst-PID.tmp", a parallel slot's "trvcst-PID-N.tmp", and the copy that write() was
+    // making when its process ended ("….tmp.XXXXXX").
+    static const QRegularExpression name(QRegularExpression::anchoredPattern(
+        QStringLiteral("trvcst-([1-9][0-9]{0,9})(-[1-9][0-9]{0,4})?\\.tmp(\\.[A-Za-z0-9]{6})?")));
+    if (folder.isEmpty())
+        return 0;
+    int removed = 0;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList({QStringLiteral("trvcst-*")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        const QRegularExpressionMatch m = name.match(entry.fileName());
+        if (!m.hasMatch() || entry.isSymLink())
+            continue;
+        const qint64 pid = m.captured(1).toLongLong();
+        // A process that runs, or one that runs as someone else, keeps its files.
+        if (pid > std::numeric_limits<pid_t>::max() || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        if (::unlink(QFile::encodeName(entry.absoluteFilePath()).constData()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 PageFile::PageFile(const QString& tempDir, const QString& fileName)

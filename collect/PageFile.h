@@ -23,6 +23,11 @@ public:
     // its page after its process.
     static QString processFileName();
 
+    // Removes from the folder (ending with a separator) the page files that processes no
+    // longer running left behind when they were killed: only names of this program's page
+    // files and their half-written copies, only in that folder. Returns how many went.
+    static int removeStale(const QString& folder);
+
     // tempDir ends with a path separator. Parallel downloads give each slot a file name of its
     // own.
     explicit PageFile(const QString& tempDir, const QString& fileName = processFileName());
