@@ -145,7 +145,10 @@ QString ickHTTP::fetch(const Request& request, const Events& events)
         });
     const QMetaObject::Connection onData =
         connect(this, &ickHTTP::data, this, [&page, &events](qint32 count, const QString& piece) {
-            page += piece;
+            if (events.piece)
+                events.piece(piece);
+            else
+                page += piece;
             if (events.received)
                 events.received(count);
         });

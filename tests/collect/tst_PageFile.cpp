@@ -40,6 +40,7 @@ private slots:
     void readDoesNotFollowLink();
     void remove();
     void missingFolderFails();
+    void writtenInPieces();
     void removeStale_data();
     void removeStale();
 
@@ -182,6 +183,30 @@ void tst_PageFile::missingFolderFails()
         QVERIFY2(e.description().contains(file.path()), qPrintable(e.description()));
     }
     QVERIFY_THROWS_EXCEPTION(PageFileError, file.read());
+}
+
+// A page written as it arrives is the same file as the page written whole; until the end
+// nothing is at the name, and a page given up leaves nothing behind.
+void tst_PageFile::writtenInPieces()
+{
+    const PageFile file(tempDir());
+    put(file.path(), "earlier page");
+    const QStringList pieces{"<td>Bytes", " Transferred</td>\n<td>1", "536</td>\n\u00e9\u20ac", ""};
+    {
+        PageFileWriter writer(file);
+        for (const QString& piece : pieces)
+            writer.append(piece);
+        QCOMPARE(contents(file.path()), QByteArray("earlier page"));
+        writer.commit();
+    }
+    QCOMPARE(file.read(), PageFile::encode(pieces.join(QString())));
+    {
+        PageFileWriter abandoned(file);
+        abandoned.append(QStringLiteral("half a page"));
+    }
+    QCOMPARE(file.read(), PageFile::encode(pieces.join(QString())));
+    QCOMPARE(QDir(tempDir()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(file.path()).fileName()});
 }
 
 namespace {
