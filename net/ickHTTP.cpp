@@ -17,6 +17,7 @@ namespace {
 constexpr int DefaultTimeoutSeconds = 60;
 constexpr int DefaultDeadlineSeconds = 300;
 constexpr qint64 DefaultBodyLimit = 16 * 1024 * 1024;
+constexpr qint64 ReadBufferBytes = 256 * 1024;
 // Qt takes the time-out in milliseconds as an int; a day of silence is more than enough.
 constexpr int MaxTimeoutSeconds = 24 * 60 * 60;
 constexpr int MaxRedirects = 5;
@@ -203,6 +204,9 @@ void ickHTTP::retrieve()
     deadline.start(m_deadlineSeconds * 1000);
     const QPointer<ickHTTP> self(this);
     QNetworkReply* reply = m_manager->get(request);
+    // The socket is read only as fast as the page is taken, so that a fast server cannot pile
+    // a whole page up in the reply's buffer while the page is still being handed on.
+    reply->setReadBufferSize(ReadBufferBytes);
     m_reply = reply;
     connect(reply, &QNetworkReply::requestSent, this,
             [this] { setStatus(Sending, QStringLiteral("Waiting for the page ...")); });
