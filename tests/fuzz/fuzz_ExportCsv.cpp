@@ -7,29 +7,19 @@
 
 #include "db/DataControl.h"
 #include "db/EngineError.h"
-#include "db/SiteDatabase.h"
 #include "history/TransferExport.h"
 
 #include <QBuffer>
-#include <QTemporaryDir>
-#include <memory>
 #include <optional>
 
 namespace {
-struct Fixture
+Fuzz::SiteFixture& fixture()
 {
-    QTemporaryDir dir;
-    Database db;
-    std::unique_ptr<DataControl> data;
-};
-
-Fixture& fixture()
-{
-    static Fixture f;
+    static Fuzz::SiteFixture f;
     return f;
 }
 
-const QString Table = QStringLiteral("Site1");
+const QString& Table = Fuzz::SiteFixture::table();
 
 using Records = QList<QList<QByteArray>>;
 
@@ -88,19 +78,10 @@ QByteArray shownAsText(const QString& text)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Fuzz::startApplication();
-    Fixture& f = fixture();
-    const QString path = f.dir.filePath(QStringLiteral("Tarvo.mdb"));
-    const QString key = QStringLiteral("fuzz");
-    SiteDatabase::createNewDatabase(path, key);
-    f.db.open(path, ConnectString{QStringLiteral("tarvo"), key});
-    f.db.createTable(Table, SiteDatabase::siteTableFields(false));
-    f.data = std::make_unique<DataControl>(f.db);
-    DataControl& d = *f.data;
+    // The site record holds the site's first day.
+    DataControl& d = *fixture().data;
     d.selectTable(Table);
-    d.addNew();
-    d.setField(QStringLiteral("SiteName"), QStringLiteral("site"));
-    d.setField(QStringLiteral("URL"), QStringLiteral("http://127.0.0.1/"));
-    d.setField(QStringLiteral("Checked"), true);
+    d.edit();
     d.setField(QStringLiteral("Date"), QStringLiteral("7/5/2001"));
     d.setField(QStringLiteral("Bytes"), 1536.4);
     d.update();
@@ -114,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString name = lf < 0 ? input : input.left(lf);
     const QString address = lf < 0 ? QString() : input.mid(lf + 1);
 
-    Fixture& f = fixture();
+    Fuzz::SiteFixture& f = fixture();
     DataControl& d = *f.data;
     // Every input starts from the same table.
     Transaction undo(f.db);

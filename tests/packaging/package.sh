@@ -102,14 +102,21 @@ hardening)
     dpkg-deb -x "$deb" "$scratch"
     for program in tarvo tarvo-setup; do
         elf="$scratch/usr/bin/$program"
-        readelf -h "$elf" | grep -q 'Type:.*DYN' || fail "$program is not position-independent"
-        readelf -lW "$elf" | grep -q 'GNU_RELRO' || fail "$program has no read-only relocations"
-        readelf -dW "$elf" | grep -Eq 'BIND_NOW|FLAGS_1.*NOW' || fail "$program is not bound at start (-z now)"
+        # Read whole first: grep -q ending the pipe early would fail it under pipefail.
+        header=$(readelf -h "$elf")
+        segments=$(readelf -lW "$elf")
+        dynamic=$(readelf -dW "$elf")
         symbols=$(readelf --dyn-syms -W "$elf")
+        grep -q 'Type:.*DYN' <<<"$header" || fail "$program is not position-independent"
+        grep -q 'GNU_RELRO' <<<"$segments" || fail "$program has no read-only relocations"
+        grep -Eq 'BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" || fail "$program is not bound at start (-z now)"
         grep -q '__stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
-        grep -Eq '__[a-z0-9_]+_chk@' <<<"$symbols" || fail "$program calls no fortified function"
-        echo "$program: PIE, RELRO, BIND_NOW, stack protector, fortified calls"
+        echo "$program: PIE, RELRO, BIND_NOW, stack protector"
     done
+    # A program may call no libc function that has a fortified variant, so the binaries
+    # cannot show it; the compile commands do (lintian reports calls left unfortified).
+    grep -q -- '-D_FORTIFY_SOURCE=2' "$BUILD/compile_commands.json" ||
+        fail "the sources are not compiled with _FORTIFY_SOURCE"
     ;;
 desktop)
     SOURCE=$2
