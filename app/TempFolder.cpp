@@ -1,5 +1,7 @@
 #include "app/TempFolder.h"
 
+#include "collect/PageFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -44,8 +46,11 @@ QString create(const QString& base)
     }
     for (const QString& candidate : std::as_const(candidates)) {
         const QString folder = makePrivate(candidate);
-        if (!folder.isEmpty())
-            return folder;
+        if (folder.isEmpty())
+            continue;
+        // Page files of earlier runs that were killed would otherwise pile up for good.
+        PageFile::removeStale(folder);
+        return folder;
     }
     return QString();
 }

@@ -7,7 +7,7 @@
 namespace TempFolder {
 
 // Creates the folder when needed and gives its path with the closing separator, or the empty
-// text when no safe folder can be had.
+// text when no safe folder can be had. Page files left there by killed runs are removed.
 QString create(const QString& base = QString());
 
 } // namespace TempFolder

@@ -10,9 +10,7 @@
 #include "net/PageSource.h"
 
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QScopeGuard>
-#include <vector>
 
 CheckRun::CheckRun(DataControl& data, PageFile& pageFile, PageSource& source, QObject* parent)
     : QObject(parent), m_data(data), m_pageFile(pageFile), m_source(source)
@@ -106,36 +104,29 @@ void CheckRun::checkSite(int row, const Site& site)
     try {
         const PageSource::Request request = requestFor(site);
         emit siteStarted(row);
-        const QString page =
-            m_source.fetch(request, {[this](const QString& text) { emit statusText(text); },
-                                     [this](qint32 byteCount) { emit bytesReceived(byteCount); }});
-        storePage(row, site, page, m_pageFile);
+        fetchToPageFile(m_source, request,
+                        {[this](const QString& text) { emit statusText(text); },
+                         [this](qint32 byteCount) { emit bytesReceived(byteCount); },
+                         {}},
+                        m_pageFile);
+        storePage(row, site, m_pageFile);
     } catch (const Failure& e) {
         // The download, the page file, the page and the database all fail this way.
         emit siteFailed(row, e.description());
     }
 }
 
-void CheckRun::storePage(int row, const Site& site, const QString& page, PageFile& pageFile)
+void CheckRun::storePage(int row, const Site& site, const PageFile& pageFile)
 {
     emit parsing(row);
-    pageFile.write(page);
     parseStatsPage(row, site, pageFile);
     emit siteDone(row);
 }
 
 void CheckRun::runParallel(const QList<Site>& sites)
 {
-    PageFetchPool pool(m_parallel, m_makeSource);
     // Every slot writes its pages to a file of its own beside the run's page file.
-    const QFileInfo base(m_pageFile.path());
-    std::vector<std::unique_ptr<PageFile>> pageFiles;
-    for (int slot = 0; slot < pool.slotCount(); ++slot)
-        pageFiles.push_back(
-            std::make_unique<PageFile>(m_pageFile.folder(), QStringLiteral("%1-%2.%3")
-                                                                .arg(base.completeBaseName())
-                                                                .arg(slot + 1)
-                                                                .arg(base.suffix())));
+    PageFetchPool pool(m_parallel, m_makeSource, m_pageFile);
     m_pool = &pool;
     const auto forget = qScopeGuard([this]() { m_pool = nullptr; });
 
@@ -168,16 +159,15 @@ void CheckRun::runParallel(const QList<Site>& sites)
     };
     connect(&pool, &PageFetchPool::statusText, this, &CheckRun::statusText);
     connect(&pool, &PageFetchPool::bytesReceived, this, &CheckRun::bytesReceived);
-    connect(&pool, &PageFetchPool::pageArrived, &waiting,
-            [&](int row, int slot, const QString& page) {
-                try {
-                    storePage(row, sites[row - 1], page, *pageFiles[slot]);
-                } catch (const Failure& e) {
-                    emit siteFailed(row, e.description());
-                }
-                emit rowsFinished(++finishedRows);
-                dispatch();
-            });
+    connect(&pool, &PageFetchPool::pageArrived, &waiting, [&](int row, int slot) {
+        try {
+            storePage(row, sites[row - 1], pool.pageFile(slot));
+        } catch (const Failure& e) {
+            emit siteFailed(row, e.description());
+        }
+        emit rowsFinished(++finishedRows);
+        dispatch();
+    });
     connect(&pool, &PageFetchPool::pageFailed, &waiting,
             [&](int row, int, const QString& description) {
                 emit siteFailed(row, description);
@@ -189,7 +179,7 @@ void CheckRun::runParallel(const QList<Site>& sites)
         waiting.exec();
 }
 
-void CheckRun::parseStatsPage(int row, const Site& site, PageFile& pageFile)
+void CheckRun::parseStatsPage(int row, const Site& site, const PageFile& pageFile)
 {
     const StatsPage::Result page = StatsPage::read(pageFile);
     if (!page.hasBytes())

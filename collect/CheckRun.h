@@ -82,8 +82,8 @@ private:
     void checkSite(int row, const Site& site);
     PageSource::Request requestFor(const Site& site);
     void runParallel(const QList<Site>& sites);
-    void storePage(int row, const Site& site, const QString& page, PageFile& pageFile);
-    void parseStatsPage(int row, const Site& site, PageFile& pageFile);
+    void storePage(int row, const Site& site, const PageFile& pageFile);
+    void parseStatsPage(int row, const Site& site, const PageFile& pageFile);
     void endOfRun();
 
     DataControl& m_data;

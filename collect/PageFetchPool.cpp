@@ -1,9 +1,11 @@
 #include "collect/PageFetchPool.h"
 
 #include "base/Failure.h"
+#include "collect/PageFile.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QThread>
 
 struct PageFetchPool::Slot
@@ -13,14 +15,20 @@ struct PageFetchPool::Slot
     std::unique_ptr<QObject> context;
     // Made, used and destroyed on the slot's thread only.
     std::unique_ptr<PageSource> source;
+    std::unique_ptr<PageFile> pageFile;
     bool busy = false;
 };
 
-PageFetchPool::PageFetchPool(int count, SourceMaker makeSource, QObject* parent)
+PageFetchPool::PageFetchPool(int count, SourceMaker makeSource, const PageFile& pageFile,
+                             QObject* parent)
     : QObject(parent), m_makeSource(std::move(makeSource))
 {
+    const QFileInfo base(pageFile.path());
     for (int i = 0; i < qMax(1, count); ++i) {
         auto slot = std::make_unique<Slot>();
+        slot->pageFile = std::make_unique<PageFile>(
+            pageFile.folder(),
+            QStringLiteral("%1-%2.%3").arg(base.completeBaseName()).arg(i + 1).arg(base.suffix()));
         slot->context = std::make_unique<QObject>();
         slot->context->moveToThread(&slot->thread);
         slot->thread.start();
@@ -67,24 +75,24 @@ int PageFetchPool::start(int row, const PageSource::Request& request)
                 [this](qint32 count) {
                     QMetaObject::invokeMethod(
                         this, [this, count]() { emit bytesReceived(count); }, Qt::QueuedConnection);
-                }};
-            QString page;
+                },
+                {}};
             QString failure;
             bool arrived = false;
             try {
                 if (!s->source)
                     s->source = make();
-                page = s->source->fetch(request, events);
+                fetchToPageFile(*s->source, request, events, *s->pageFile);
                 arrived = true;
             } catch (const Failure& e) {
                 failure = e.description();
             }
             QMetaObject::invokeMethod(
                 this,
-                [this, index, row, page, failure, arrived]() {
+                [this, index, row, failure, arrived]() {
                     finish(index);
                     if (arrived)
-                        emit pageArrived(row, index, page);
+                        emit pageArrived(row, index);
                     else
                         emit pageFailed(row, index, failure);
                 },
@@ -92,6 +100,11 @@ int PageFetchPool::start(int row, const PageSource::Request& request)
         },
         Qt::QueuedConnection);
     return index;
+}
+
+const PageFile& PageFetchPool::pageFile(int slot) const
+{
+    return *m_slots[slot]->pageFile;
 }
 
 void PageFetchPool::finish(int slot)

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "base/Failure.h"
+#include "net/PageSource.h"
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <stdexcept>
+
+class QTemporaryFile;
 
 // A failure to write, read or remove the temporary page file.
 class PageFileError : public Failure
@@ -22,6 +26,11 @@ public:
     // running at the same time (two windows, a window and a check from a timer), so each names
     // its page after its process.
     static QString processFileName();
+
+    // Removes from the folder (ending with a separator) the page files that processes no
+    // longer running left behind when they were killed: only names of this program's page
+    // files and their half-written copies, only in that folder. Returns how many went.
+    static int removeStale(const QString& folder);
 
     // tempDir ends with a path separator. Parallel downloads give each slot a file name of its
     // own.
@@ -46,3 +55,29 @@ private:
     QString m_folder;
     QString m_path;
 };
+
+// A page written to its page file piece by piece as it arrives, encoded as PageFile::write
+// does, so that a large page is never held whole. The new file is made beside the name and
+// renamed over it by commit(); without commit() nothing is left behind.
+class PageFileWriter
+{
+public:
+    // Throws PageFileError when the file cannot be made.
+    explicit PageFileWriter(const PageFile& file);
+    ~PageFileWriter();
+    PageFileWriter(const PageFileWriter&) = delete;
+    PageFileWriter& operator=(const PageFileWriter&) = delete;
+
+    // Each throws PageFileError when the file cannot be written.
+    void append(const QString& piece);
+    void commit();
+
+private:
+    QString m_path;
+    std::unique_ptr<QTemporaryFile> m_file;
+};
+
+// Fetches the request's page from the source straight into the page file, piece by piece as
+// it arrives. Throws the source's Failure, or PageFileError when the file cannot be written.
+void fetchToPageFile(PageSource& source, const PageSource::Request& request,
+                     PageSource::Events events, const PageFile& file);

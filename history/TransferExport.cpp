@@ -4,7 +4,9 @@
 #include "db/SiteDatabase.h"
 
 #include <QIODevice>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <sqlite3.h>
 
 namespace TransferExport {
@@ -121,11 +123,17 @@ QDate defaultTo(const QDate& today)
 QByteArray csvField(const QString& text)
 {
     QByteArray bytes = text.toUtf8();
-    if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\r') &&
+    // A spreadsheet runs a cell that begins like this as a formula; with an apostrophe before
+    // it the cell is shown as the text it is.
+    static constexpr char FormulaStarts[] = {'=', '+', '-', '@', '\t', '\r'};
+    const bool formula =
+        !bytes.isEmpty() && std::find(std::begin(FormulaStarts), std::end(FormulaStarts),
+                                      bytes.front()) != std::end(FormulaStarts);
+    if (!formula && !bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\r') &&
         !bytes.contains('\n'))
         return bytes;
     bytes.replace("\"", "\"\"");
-    return '"' + bytes + '"';
+    return (formula ? "\"'" : "\"") + bytes + '"';
 }
 
 QByteArray jsonString(const QString& text)
@@ -185,10 +193,10 @@ void write(Database& db, const Options& options, QIODevice& out)
             continue;
         if (csv) {
             const QByteArray lead = csvField(site.name) + ',' + csvField(site.address) + ',';
-            readPeriods(db, site.table, options,
-                        [&](const QByteArray& period, const QByteArray& bytes) {
-                            sink << lead << csvField(QString::fromUtf8(period)) << "," << bytes << "\r\n";
-                        });
+            readPeriods(
+                db, site.table, options, [&](const QByteArray& period, const QByteArray& bytes) {
+                    sink << lead << csvField(QString::fromUtf8(period)) << "," << bytes << "\r\n";
+                });
             continue;
         }
         sink << (firstSite ? "\n{\"site\":" : ",\n{\"site\":") << jsonString(site.name)
@@ -200,7 +208,7 @@ void write(Database& db, const Options& options, QIODevice& out)
         readPeriods(
             db, site.table, options, [&](const QByteArray& period, const QByteArray& bytes) {
                 sink << (firstRow ? "" : ",") << key << jsonString(QString::fromUtf8(period))
-                 << ",\"bytes\":" << bytes << "}";
+                     << ",\"bytes\":" << bytes << "}";
                 firstRow = false;
             });
         sink << "]}";

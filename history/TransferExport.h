@@ -44,7 +44,9 @@ void write(Database& db, const Options& options, QIODevice& out);
 
 // A JSON string literal of the text, quotes included.
 QByteArray jsonString(const QString& text);
-// A CSV field of the text, quoted when it has to be.
+// A CSV text field, quoted when it has to be. Text that a spreadsheet would take for a formula
+// (beginning with =, +, -, @, a tab or a carriage return) is written quoted after an
+// apostrophe, so that it shows as text; JSON keeps every text as it is.
 QByteArray csvField(const QString& text);
 
 } // namespace TransferExport

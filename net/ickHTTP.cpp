@@ -19,6 +19,7 @@ namespace {
 constexpr int DefaultTimeoutSeconds = 60;
 constexpr int DefaultDeadlineSeconds = 300;
 constexpr qint64 DefaultBodyLimit = 16 * 1024 * 1024;
+constexpr qint64 ReadBufferBytes = 256 * 1024;
 // Qt takes the time-out in milliseconds as an int; a day of silence is more than enough.
 constexpr int MaxTimeoutSeconds = 24 * 60 * 60;
 constexpr int MaxRedirects = 5;
@@ -147,7 +148,10 @@ QString ickHTTP::fetch(const Request& request, const Events& events)
         });
     const QMetaObject::Connection onData =
         connect(this, &ickHTTP::data, this, [&page, &events](qint32 count, const QString& piece) {
-            page += piece;
+            if (events.piece)
+                events.piece(piece);
+            else
+                page += piece;
             if (events.received)
                 events.received(count);
         });
@@ -251,6 +255,9 @@ void ickHTTP::send(const QUrl& url)
     m_finished = false;
     m_redirectTarget = QUrl();
     QNetworkReply* reply = m_manager->get(request);
+    // The socket is read only as fast as the page is taken, so that a fast server cannot pile
+    // a whole page up in the reply's buffer while the page is still being handed on.
+    reply->setReadBufferSize(ReadBufferBytes);
     m_reply = reply;
     connect(reply, &QNetworkReply::requestSent, this,
             [this] { setStatus(Sending, QStringLiteral("Waiting for the page ...")); });

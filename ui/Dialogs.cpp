@@ -1,6 +1,7 @@
 #include "ui/Dialogs.h"
 
 #include <QInputDialog>
+#include <QLabel>
 #include <QQueue>
 
 namespace Dialogs {
@@ -34,6 +35,8 @@ QMessageBox::StandardButton message(QWidget* parent, const QString& text, const 
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"))
         .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QMessageBox box(icon, title, shown, buttons, parent);
+    // Texts quote site names, addresses and pages: never let Qt guess that they are markup.
+    box.setTextFormat(Qt::PlainText);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     return QMessageBox::StandardButton(box.exec());
@@ -46,10 +49,13 @@ QString input(QWidget* parent, const QString& prompt, const QString& title)
         return state().inputs.dequeue();
     if (state().strict)
         qFatal("Unanswered input box: %s|%s", qPrintable(title), qPrintable(prompt));
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, QString(), &ok);
-    return ok ? text : QString();
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setLabelText(prompt);
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 void queueAnswer(QMessageBox::StandardButton answer)

@@ -7,7 +7,7 @@
 class QWidget;
 
 // Every message box and input box of the program passes through here, so that a test can
-// give the next answer before the box would appear.
+// give the next answer before the box would appear. Every text is shown as plain text.
 namespace Dialogs {
 
 QMessageBox::StandardButton

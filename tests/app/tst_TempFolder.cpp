@@ -1,7 +1,9 @@
 #include "app/TempFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -16,6 +18,7 @@ private slots:
     void openedUpFolderClosedAgain();
     void plantedLinkRefused();
     void someoneElsesFolderRefused();
+    void killedRunsPagesRemoved();
 };
 
 namespace {
@@ -67,6 +70,27 @@ void tst_TempFolder::someoneElsesFolderRefused()
     QVERIFY(::mkdir(path.constData(), 0700) == 0);
     QVERIFY(::chown(path.constData(), 65534, 65534) == 0);
     QCOMPARE(TempFolder::create(base.path()), QString());
+}
+
+void tst_TempFolder::killedRunsPagesRemoved()
+{
+    QTemporaryDir base;
+    const QString folder = TempFolder::create(base.path());
+    QProcess ended;
+    ended.start(QStringLiteral("/bin/true"), {});
+    QVERIFY(ended.waitForStarted());
+    const qint64 pid = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    const QString stale = folder + QStringLiteral("trvcst-%1-3.tmp").arg(pid);
+    const QString own =
+        folder + QStringLiteral("trvcst-%1.tmp").arg(QCoreApplication::applicationPid());
+    for (const QString& path : {stale, own}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(TempFolder::create(base.path()), folder);
+    QVERIFY(!QFile::exists(stale));
+    QVERIFY(QFile::exists(own));
 }
 
 QTEST_GUILESS_MAIN(tst_TempFolder)

@@ -3,6 +3,9 @@
 #include "collect/DayRecord.h"
 
 #include <QTest>
+#include <chrono>
+#include <future>
+#include <thread>
 
 using namespace TestSupport;
 
@@ -34,6 +37,7 @@ private slots:
     void firstDayIntoSiteRecord();
     void secondDayAdds();
     void sameDayStoredOnce();
+    void waitsForAnotherWriter();
     void daysAreDurable();
     void dayThatIsNoDate_data();
     void dayThatIsNoDate();
@@ -103,6 +107,39 @@ void tst_DayRecord::sameDayStoredOnce()
     QCOMPARE(recs.size(), 2);
     QCOMPARE(recs.at(0).bytes.toDouble(), 50.0);
     QCOMPARE(recs.at(1).bytes.toDouble(), 100.0);
+}
+
+// Another connection (a second window, a check from the timer) holds the write lock for a
+// moment and stores the same day meanwhile: the store waits for it, then finds the day.
+void tst_DayRecord::waitsForAnotherWriter()
+{
+    TempDb t;
+    t.addSite(1, "alpha", "http://a/", true);
+    std::promise<void> holding;
+    std::thread other([&t, &holding]() {
+        Database db;
+        db.open(t.path(), ConnectString{QStringLiteral("tarvo"), testPassword()});
+        DataControl data(db);
+        Transaction hold(db, Transaction::Immediate);
+        holding.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        DayRecord::store(data, "Site1", "7/5/2001", 100);
+        hold.commit();
+    });
+    holding.get_future().wait();
+    bool storedBefore = false;
+    QString failure;
+    try {
+        storedBefore = DayRecord::store(t.data(), "Site1", "7/5/2001", 999);
+    } catch (const EngineError& e) {
+        failure = e.description();
+    }
+    other.join();
+    QCOMPARE(failure, QString());
+    QVERIFY(storedBefore);
+    const QList<Rec> recs = records(t.data(), "Site1");
+    QCOMPARE(recs.size(), 1);
+    QCOMPARE(recs.at(0).bytes.toDouble(), 100.0);
 }
 
 void tst_DayRecord::daysAreDurable()

@@ -1,8 +1,10 @@
 #include "collect/PageFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,6 +40,9 @@ private slots:
     void readDoesNotFollowLink();
     void remove();
     void missingFolderFails();
+    void writtenInPieces();
+    void removeStale_data();
+    void removeStale();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -178,6 +183,77 @@ void tst_PageFile::missingFolderFails()
         QVERIFY2(e.description().contains(file.path()), qPrintable(e.description()));
     }
     QVERIFY_THROWS_EXCEPTION(PageFileError, file.read());
+}
+
+// A page written as it arrives is the same file as the page written whole; until the end
+// nothing is at the name, and a page given up leaves nothing behind.
+void tst_PageFile::writtenInPieces()
+{
+    const PageFile file(tempDir());
+    put(file.path(), "earlier page");
+    const QStringList pieces{"<td>Bytes", " Transferred</td>\n<td>1", "536</td>\n\u00e9\u20ac", ""};
+    {
+        PageFileWriter writer(file);
+        for (const QString& piece : pieces)
+            writer.append(piece);
+        QCOMPARE(contents(file.path()), QByteArray("earlier page"));
+        writer.commit();
+    }
+    QCOMPARE(file.read(), PageFile::encode(pieces.join(QString())));
+    {
+        PageFileWriter abandoned(file);
+        abandoned.append(QStringLiteral("half a page"));
+    }
+    QCOMPARE(file.read(), PageFile::encode(pieces.join(QString())));
+    QCOMPARE(QDir(tempDir()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(file.path()).fileName()});
+}
+
+namespace {
+// The id of a process that has ended.
+qint64 endedProcess()
+{
+    QProcess p;
+    p.start(QStringLiteral("/bin/true"), {});
+    if (!p.waitForStarted())
+        qFatal("/bin/true does not start");
+    const qint64 pid = p.processId();
+    p.waitForFinished();
+    return pid;
+}
+} // namespace
+
+void tst_PageFile::removeStale_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("removed");
+    const QString dead = QString::number(endedProcess());
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    QTest::newRow("killed run's page") << "trvcst-" + dead + ".tmp" << true;
+    QTest::newRow("killed run's slot page") << "trvcst-" + dead + "-12.tmp" << true;
+    QTest::newRow("killed run's half-written copy") << "trvcst-" + dead + ".tmp.aB3dE9" << true;
+    QTest::newRow("running program's page") << "trvcst-" + self + ".tmp" << false;
+    QTest::newRow("running program's slot page") << "trvcst-" + self + "-2.tmp" << false;
+    // The first process runs as long as the system does.
+    QTest::newRow("running process's page") << QStringLiteral("trvcst-1.tmp") << false;
+    QTest::newRow("another name") << "trvcst-" + dead + ".txt" << false;
+    QTest::newRow("another program's file") << "other-" + dead + ".tmp" << false;
+    QTest::newRow("no process id") << QStringLiteral("trvcst-abc.tmp") << false;
+    QTest::newRow("longer suffix") << "trvcst-" + dead + ".tmp.aB3dE9x" << false;
+}
+
+// A killed run leaves its page files behind; the next start removes them, and nothing else.
+void tst_PageFile::removeStale()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
+    put(tempDir() + name, "page");
+    // A folder with a page file's name, and a file one folder down, are never touched.
+    QDir(tempDir()).mkpath("sub");
+    put(tempDir() + "sub/" + name, "page");
+    QCOMPARE(PageFile::removeStale(tempDir()), removed ? 1 : 0);
+    QCOMPARE(QFileInfo::exists(tempDir() + name), !removed);
+    QVERIFY(QFileInfo::exists(tempDir() + "sub/" + name));
 }
 
 QTEST_GUILESS_MAIN(tst_PageFile)

@@ -1,5 +1,7 @@
 #include "FuzzSupport.h"
 
+#include "db/SiteDatabase.h"
+
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,28 @@ void startApplication()
 QString latin1(const uint8_t* data, size_t size)
 {
     return QString::fromLatin1(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+const QString& SiteFixture::table()
+{
+    static const QString name = QStringLiteral("Site1");
+    return name;
+}
+
+SiteFixture::SiteFixture()
+{
+    const QString path = dir.filePath(QStringLiteral("Tarvo.mdb"));
+    const QString key = QStringLiteral("fuzz");
+    SiteDatabase::createNewDatabase(path, key);
+    db.open(path, ConnectString{QStringLiteral("tarvo"), key});
+    db.createTable(table(), SiteDatabase::siteTableFields(false));
+    data = std::make_unique<DataControl>(db);
+    data->selectTable(table());
+    data->addNew();
+    data->setField(QStringLiteral("SiteName"), QStringLiteral("site"));
+    data->setField(QStringLiteral("URL"), QStringLiteral("http://127.0.0.1/"));
+    data->setField(QStringLiteral("Checked"), true);
+    data->update();
 }
 
 void fail(const char* property, const QString& text)

@@ -7,45 +7,21 @@
 #include "db/DataControl.h"
 #include "db/SiteDatabase.h"
 
-#include <QTemporaryDir>
-#include <memory>
-
 namespace {
-struct Fixture
+Fuzz::SiteFixture& fixture()
 {
-    QTemporaryDir dir;
-    Database db;
-    std::unique_ptr<DataControl> data;
-};
-
-Fixture& fixture()
-{
-    static Fixture f;
+    static Fuzz::SiteFixture f;
     return f;
 }
 
-const QString Table = QStringLiteral("Site1");
+const QString& Table = Fuzz::SiteFixture::table();
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Fuzz::startApplication();
-    Fixture& f = fixture();
-    const QString path = f.dir.filePath(QStringLiteral("Tarvo.mdb"));
-    const QString key = QStringLiteral("fuzz");
-    SiteDatabase::createNewDatabase(path, key);
-    f.db.open(path, ConnectString{QStringLiteral("tarvo"), key});
-    f.db.createTable(Table, SiteDatabase::siteTableFields(false));
-    f.data = std::make_unique<DataControl>(f.db);
-    DataControl& d = *f.data;
-    d.selectTable(Table);
-    d.addNew();
-    d.setField(QStringLiteral("SiteName"), QStringLiteral("site"));
-    d.setField(QStringLiteral("URL"), QStringLiteral("http://127.0.0.1/"));
-    d.setField(QStringLiteral("Checked"), true);
-    d.update();
     // A day stored before, which a store of the same day must leave alone.
-    DayRecord::store(d, Table, QStringLiteral("7/5/2001"), 1536);
+    DayRecord::store(*fixture().data, Table, QStringLiteral("7/5/2001"), 1536);
     return 0;
 }
 
@@ -59,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ok)
         bytes = 1;
 
-    Fixture& f = fixture();
+    Fuzz::SiteFixture& f = fixture();
     DataControl& d = *f.data;
     // Every input starts from the same table.
     Transaction undo(f.db);

@@ -16,6 +16,10 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace TestSupport;
 
@@ -106,6 +110,12 @@ private slots:
     void lockedOrUnreadableDatabase_data();
     void lockedOrUnreadableDatabase();
     void standardOutputWithoutDisplay();
+    void standardOutputFull();
+    void formulaCells_data();
+    void formulaCells();
+    void refusedTargets_data();
+    void refusedTargets();
+    void newFileIsPrivate();
 
 private:
     void fill(TempDb& t);
@@ -137,7 +147,8 @@ void tst_TransferExport::fill(TempDb& t)
     t.addDay(1, QDate(2026, 10, 31), 100);
     t.addDay(1, QDate(2026, 11, 1), 1536.4);
     t.addDay(1, QDate(2026, 11, 30), 2048);
-    t.addDay(2, QDate(2026, 11, 15), 7);
+    // A fractional total is rounded to the nearest byte, not cut.
+    t.addDay(2, QDate(2026, 11, 15), 6.6);
     t.addDay(3, QDate(2026, 11, 2), 9007199254740992.0);
     t.addDay(3, QDate(2026, 12, 1), 5);
 }
@@ -239,6 +250,8 @@ void tst_TransferExport::command_data()
     QTest::newRow("bad sites") << QStringList{"--sites", "some"} << "out.csv" << 2 << -1;
     QTest::newRow("bad period") << QStringList{"--per", "week"} << "out.csv" << 2 << -1;
     QTest::newRow("stray argument") << QStringList{"extra"} << "out.csv" << 2 << -1;
+    QTest::newRow("one day") << QStringList{"--from", "2026-11-30", "--to", "2026-11-30"}
+                             << "out.csv" << 0 << 2;
     QTest::newRow("missing folder") << QStringList{} << "missing/out.csv" << 1 << -1;
 }
 
@@ -284,6 +297,8 @@ void tst_TransferExport::lockedOrUnreadableDatabase_data()
     QTest::newRow("held by compaction") << "locked";
     QTest::newRow("another key") << "key";
     QTest::newRow("not a database") << "garbage";
+    // The output file is open and written when the file system refuses more.
+    QTest::newRow("file size limit") << "size";
 }
 
 void tst_TransferExport::lockedOrUnreadableDatabase()
@@ -297,14 +312,31 @@ void tst_TransferExport::lockedOrUnreadableDatabase()
         lock = std::make_unique<FileLock>(t.path(), FileLock::Exclusive);
     } else if (fault == "key") {
         m_sandbox->writeIni("[General]\nDatabase%20Password=another\n");
+    } else if (fault == "size") {
+        // Allowed later, for the export alone.
     } else {
         QFile f(t.path());
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QByteArray(4096, 'x'));
     }
     const QString file = t.folder() + "/out.csv";
-    QCOMPARE(ExportCommand::run({"tarvo", "--export", file}, t.path()), 1);
-    QVERIFY(!QFile::exists(file));
+    QFile earlier(file);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier content\n");
+    earlier.close();
+    const QStringList files = QDir(t.folder()).entryList(QDir::Files | QDir::Hidden);
+    rlimit unlimited{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    if (fault == "size") {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{64, unlimited.rlim_max};
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    const int status = ExportCommand::run({"tarvo", "--export", file, "--sites", "all"}, t.path());
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    QCOMPARE(status, 1);
+    QCOMPARE(fileBytes(file), QByteArray("earlier content\n"));
+    QCOMPARE(QDir(t.folder()).entryList(QDir::Files | QDir::Hidden), files);
     m_sandbox->writeIni(QString());
 }
 
@@ -334,6 +366,156 @@ void tst_TransferExport::standardOutputWithoutDisplay()
                          {"bravo", "http://raq/bravo", "2026-11", "7"},
                          {"shop, \"the\" best\nline", "http://raq/c?a=1,b=2", "2026-11",
                           "9007199254740992"}}));
+}
+
+namespace {
+// The real program, copied beside the database it looks for.
+QString programBeside(const TempDb& t)
+{
+    const QString program = t.folder() + "/tarvo";
+    if (!QFile::exists(program))
+        QFile::copy(qEnvironmentVariable("TARVO_BUILD_DIR") + "/tarvo", program);
+    return program;
+}
+} // namespace
+
+void tst_TransferExport::standardOutputFull()
+{
+    TempDb t;
+    fill(t);
+    t.db().close();
+    QProcess tarvo;
+    tarvo.setStandardOutputFile("/dev/full");
+    tarvo.start(programBeside(t), {"--export", "-", "--from", "2026-11-30", "--to", "2026-11-30"});
+    QVERIFY(tarvo.waitForFinished(60000));
+    QCOMPARE(tarvo.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tarvo.exitCode(), 1);
+    QVERIFY2(tarvo.readAllStandardError().contains("standard output could not be written"),
+             "no message about the failed write");
+}
+
+void tst_TransferExport::formulaCells_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("equals") << "=HYPERLINK(\"http://x.test/\",\"y\")"
+                            << "'=HYPERLINK(\"http://x.test/\",\"y\")";
+    QTest::newRow("plus") << "+cmd|' /C calc'!A0"
+                          << "'+cmd|' /C calc'!A0";
+    QTest::newRow("minus") << "-2+3"
+                           << "'-2+3";
+    QTest::newRow("at") << "@SUM(1)"
+                        << "'@SUM(1)";
+    QTest::newRow("tab") << "\tlead"
+                         << "'\tlead";
+    QTest::newRow("carriage return") << "\rlead"
+                                     << "'\rlead";
+    QTest::newRow("sign inside") << "a=b+c-d@e"
+                                 << "a=b+c-d@e";
+    QTest::newRow("apostrophe first") << "'quoted"
+                                      << "'quoted";
+}
+
+// Names and addresses that a spreadsheet would run as formulas are written as text in CSV;
+// JSON keeps them exactly, and the byte count stays a number.
+void tst_TransferExport::formulaCells()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, cell);
+    TempDb t;
+    t.addSite(1, text, text, true);
+    t.addDay(1, QDate(2026, 11, 3), 5);
+    TransferExport::Options options;
+    options.from = QDate(2026, 11, 1);
+    options.to = QDate(2026, 11, 30);
+    options.format = TransferExport::Format::Csv;
+    const QByteArray csv = exported(t.db(), options);
+    QCOMPARE(readCsv(csv),
+             (Rows{{"site", "address", "date", "bytes"}, {cell, cell, "2026-11-03", "5"}}));
+    if (cell != text)
+        QVERIFY2(csv.contains("\r\n\"'"), csv.constData());
+    QVERIFY(csv.endsWith(",5\r\n"));
+    options.format = TransferExport::Format::Json;
+    QCOMPARE(readJson(exported(t.db(), options), "2026-11-01", "2026-11-30", true),
+             (Rows{{"site", "address", "date", "bytes"}, {text, text, "2026-11-03", "5"}}));
+}
+
+void tst_TransferExport::refusedTargets_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("the database") << "database";
+    QTest::newRow("the database through a link") << "link to database";
+    QTest::newRow("the database by another name") << "hard link";
+    QTest::newRow("the journal's name") << "journal";
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("another user's link in a sticky folder") << "planted link";
+}
+
+// Each refusal exits 1 and changes nothing: the database still opens with its sites, the
+// named file is what it was, and no file appears.
+void tst_TransferExport::refusedTargets()
+{
+    QFETCH(QString, target);
+    TempDb t;
+    fill(t);
+    t.db().close();
+    const QString folder = t.folder();
+    QString file;
+    QString victim = t.path();
+    if (target == "database") {
+        file = t.path();
+    } else if (target == "link to database") {
+        file = folder + "/out.csv";
+        QVERIFY(QFile::link(t.path(), file));
+    } else if (target == "hard link") {
+        file = folder + "/out.csv";
+        QCOMPARE(::link(QFile::encodeName(t.path()), QFile::encodeName(file)), 0);
+    } else if (target == "journal") {
+        file = t.path() + "-journal";
+    } else if (target == "fifo") {
+        file = folder + "/out.csv";
+        QCOMPARE(::mkfifo(QFile::encodeName(file), 0600), 0);
+    } else {
+        // A folder like /tmp, where another user planted a link to a file of ours.
+        if (::geteuid() != 0 && !toolsRequired())
+            QSKIP("planting another user's link needs root");
+        QDir(folder).mkdir("shared");
+        QVERIFY(::chmod(QFile::encodeName(folder + "/shared"), 01777) == 0);
+        victim = folder + "/mine.txt";
+        QFile mine(victim);
+        QVERIFY(mine.open(QIODevice::WriteOnly));
+        mine.write("my own file\n");
+        mine.close();
+        file = folder + "/shared/out.csv";
+        QVERIFY(QFile::link(victim, file));
+        QCOMPARE(::lchown(QFile::encodeName(file), 65534, 65534), 0);
+        QVERIFY(::chown(QFile::encodeName(folder + "/shared"), 0, 0) == 0);
+    }
+    const QByteArray before = fileBytes(victim);
+    QStringList files = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden);
+    QCOMPARE(ExportCommand::run({"tarvo", "--export", file, "--format", "csv"}, t.path()), 1);
+    QCOMPARE(fileBytes(victim), before);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden), files);
+    if (target == "fifo")
+        QVERIFY(QFileInfo(file).isFile() == false && QFileInfo::exists(file));
+    if (target == "journal")
+        QVERIFY(!QFileInfo::exists(file));
+    t.reopen();
+    QCOMPARE(t.db().tableCount(), 4);
+}
+
+void tst_TransferExport::newFileIsPrivate()
+{
+    TempDb t;
+    fill(t);
+    t.db().close();
+    const QString file = t.folder() + "/new.csv";
+    const mode_t old = ::umask(022);
+    const int status = ExportCommand::run({"tarvo", "--export", file}, t.path());
+    ::umask(old);
+    QCOMPARE(status, 0);
+    QCOMPARE(QFile::permissions(file), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ReadUser | QFileDevice::WriteUser);
 }
 
 QTEST_MAIN(tst_TransferExport)

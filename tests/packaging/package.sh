@@ -3,7 +3,8 @@
 #   package.sh build  BUILD OUT   make OUT/tarvo_*.deb with CPack
 #   package.sh files  BUILD OUT   the package holds exactly what "cmake --install" installs
 #   package.sh run    BUILD OUT   the programs run from a scratch root the package is unpacked in
-#   package.sh lintian BUILD OUT  lintian finds no error
+#   package.sh lintian BUILD OUT  lintian finds no error and no missing hardening
+#   package.sh hardening BUILD OUT the packaged programs carry Debian's standard hardening
 #   package.sh desktop SOURCE BUILD  desktop-file-validate and appstreamcli pass
 set -euo pipefail
 step=$1
@@ -86,7 +87,36 @@ lintian)
     need lintian lintian
     deb=$(the_deb)
     # Errors fail; warnings are shown for the reader.
-    lintian --fail-on error --tag-display-limit 0 "$deb"
+    report=$(lintian --fail-on error --tag-display-limit 0 "$deb") || { echo "$report"; fail "lintian"; }
+    echo "$report"
+    if grep -q 'hardening-' <<<"$report"; then
+        fail "lintian reports missing hardening"
+    fi
+    ;;
+hardening)
+    need dpkg-deb dpkg
+    need readelf binutils
+    deb=$(the_deb)
+    scratch=$(mktemp -d)
+    trap 'rm -rf "$scratch"' EXIT
+    dpkg-deb -x "$deb" "$scratch"
+    for program in tarvo tarvo-setup; do
+        elf="$scratch/usr/bin/$program"
+        # Read whole first: grep -q ending the pipe early would fail it under pipefail.
+        header=$(readelf -h "$elf")
+        segments=$(readelf -lW "$elf")
+        dynamic=$(readelf -dW "$elf")
+        symbols=$(readelf --dyn-syms -W "$elf")
+        grep -q 'Type:.*DYN' <<<"$header" || fail "$program is not position-independent"
+        grep -q 'GNU_RELRO' <<<"$segments" || fail "$program has no read-only relocations"
+        grep -Eq 'BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" || fail "$program is not bound at start (-z now)"
+        grep -q '__stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
+        echo "$program: PIE, RELRO, BIND_NOW, stack protector"
+    done
+    # A program may call no libc function that has a fortified variant, so the binaries
+    # cannot show it; the compile commands do (lintian reports calls left unfortified).
+    grep -q -- '-D_FORTIFY_SOURCE=2' "$BUILD/compile_commands.json" ||
+        fail "the sources are not compiled with _FORTIFY_SOURCE"
     ;;
 desktop)
     SOURCE=$2
