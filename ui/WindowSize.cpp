@@ -14,12 +14,12 @@ void fit(QWidget* window, Kind kind)
     QSize size = design;
     if (QLayout* layout = window->layout()) {
         layout->activate();
-        const QSize need = layout->totalMinimumSize().expandedTo(layout->totalSizeHint());
-        size.setWidth(std::max(design.width(), need.width()));
+        const QSize least = layout->totalMinimumSize();
+        size.setWidth(std::max(design.width(), least.width()));
         // Wrapped text takes its height from the width it is given.
-        const int height =
-            layout->hasHeightForWidth() ? layout->totalHeightForWidth(size.width()) : need.height();
-        size.setHeight(std::max(design.height(), height));
+        const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(size.width())
+                                                       : layout->totalSizeHint().height();
+        size.setHeight(std::max({design.height(), least.height(), height}));
     }
     if (kind == Kind::Fixed) {
         window->setFixedSize(size);
