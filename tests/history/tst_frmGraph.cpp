@@ -457,8 +457,16 @@ void tst_frmGraph::layout()
     auto graph = load(1, {"Site1"});
     QVERIFY(graph);
     QCOMPARE(graph->windowTitle(), "Tarvo Inc. - History and Averages");
-    QCOMPARE(graph->minimumSize(), graph->maximumSize());
-    QVERIFY(!(graph->windowFlags() & Qt::WindowMinMaxButtonsHint));
+    // Opens at its design size, which is also its least; the chart takes what it gains and
+    // the row of controls below keeps its height.
+    QCOMPARE(graph->size(), QSize(960, 640));
+    QCOMPARE(graph->minimumSize(), QSize(960, 640));
+    QVERIFY(!(graph->windowFlags() & Qt::WindowMinimizeButtonHint));
+    const QSize chart = graph->TChart1->size();
+    const int row = graph->Frame1->height();
+    graph->resize(graph->size() + QSize(240, 160));
+    QTRY_COMPARE(graph->TChart1->size(), chart + QSize(240, 160));
+    QCOMPARE(graph->Frame1->height(), row);
     QCOMPARE(graph->lbl1->text(), "<<");
     QCOMPARE(graph->lbl4->text(), ">>");
     QVERIFY(graph->lbl2->font().bold());
