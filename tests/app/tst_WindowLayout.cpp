@@ -16,7 +16,8 @@
 #include <QToolButton>
 
 // Opens every window under the font setting this run was started with (the environment:
-// a private fontconfig that offers only DejaVu, TARVO_TEST_FONT_POINTS, QT_SCALE_FACTOR) and
+// a private fontconfig that offers only one font, TARVO_TEST_FONT_FAMILY names it;
+// TARVO_TEST_FONT_POINTS; QT_SCALE_FACTOR) and
 // checks that each caption shows whole in the place the style gives its text, and that no
 // control reaches out of its window.
 class tst_WindowLayout : public QObject
@@ -157,9 +158,10 @@ void tst_WindowLayout::initTestCase()
         font.setPointSizeF(points);
         QApplication::setFont(font);
     }
-    // The private fontconfig must be in force, or the run proves nothing about DejaVu.
+    // The private fontconfig must be in force, or the run proves nothing about that font.
     QVERIFY(qEnvironmentVariableIsSet("FONTCONFIG_FILE"));
-    QCOMPARE(QFontInfo(QApplication::font()).family(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(QFontInfo(QApplication::font()).family(),
+             qEnvironmentVariable("TARVO_TEST_FONT_FAMILY"));
     if (sized)
         // Whole pixels: 14 points come out as 14.25.
         QVERIFY(qAbs(QFontInfo(QApplication::font()).pointSizeF() - points) < 0.5);
