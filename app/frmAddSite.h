@@ -41,7 +41,8 @@ protected:
         QString message;
     };
 
-    // Takes the controls both forms have, once the form is set up.
+    // Takes the controls both forms have and sizes the dialog: the last step of a form's
+    // constructor, once its own controls are set up.
     template <typename Form> void takeCommonControls(const Form& form)
     {
         Frame1 = form.Frame1;
