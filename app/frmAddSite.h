@@ -4,11 +4,16 @@
 
 #include <QDialog>
 #include <QList>
+#include <memory>
 
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace Ui {
+class frmAddSite;
+}
 
 // What the two add-site dialogs share: the boxes for the name, the statistics page and the
 // site's own admin page, the Cancel and OK buttons, the Enter key and the unload rule. A
@@ -27,8 +32,7 @@ public:
     NewSite::Site site() const { return m_site; }
 
 protected:
-    // innerHeight in twips; the first two labels and boxes are made here.
-    AddSiteDialog(int innerHeight, QWidget* parent);
+    explicit AddSiteDialog(QWidget* parent);
 
     struct TextLimit
     {
@@ -37,13 +41,21 @@ protected:
         QString message;
     };
 
-    // Places are left, top, width and height in twips; the boxes go into the frame.
-    QLabel* addLabel(const char* name, const QString& text, int left, int top, int width,
-                     int height);
-    QLineEdit* addTextBox(const char* name, int left, int top, int width, int height);
-    // Makes Label3, txtIndiv and the buttons; called by each dialog after its own boxes, so
-    // that the tab order follows the boxes from top to bottom.
-    void addLowerPart(int label3Top, int txtIndivTop, int buttonsTop);
+    // Takes the controls both forms have and sizes the dialog: the last step of a form's
+    // constructor, once its own controls are set up.
+    template <typename Form> void takeCommonControls(const Form& form)
+    {
+        Frame1 = form.Frame1;
+        Label1 = form.Label1;
+        txtName = form.txtName;
+        Label2 = form.Label2;
+        txtURL = form.txtURL;
+        Label3 = form.Label3;
+        txtIndiv = form.txtIndiv;
+        cmdCancel = form.cmdCancel;
+        cmdOK = form.cmdOK;
+        setUpCommonControls();
+    }
 
     // Whether the dialog's own boxes let OK go on; false keeps the dialog open.
     virtual bool ownBoxesComplete() { return true; }
@@ -54,18 +66,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-    QFrame* Frame1;
-    QLabel* Label1;
-    QLineEdit* txtName;
-    QLabel* Label2;
-    QLineEdit* txtURL;
+    QFrame* Frame1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* txtName = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* txtURL = nullptr;
     QLabel* Label3 = nullptr;
     QLineEdit* txtIndiv = nullptr;
     QPushButton* cmdCancel = nullptr;
     QPushButton* cmdOK = nullptr;
 
 private:
-    void fitFont();
+    void setUpCommonControls();
     bool withinLimits();
 
     NewSite::Site m_site;
@@ -78,4 +90,8 @@ class frmAddSite : public AddSiteDialog
 
 public:
     explicit frmAddSite(QWidget* parent = nullptr);
+    ~frmAddSite() override;
+
+private:
+    std::unique_ptr<Ui::frmAddSite> ui;
 };

@@ -2,7 +2,13 @@
 
 #include "app/frmAddSite.h"
 
+#include <memory>
+
 class QToolButton;
+
+namespace Ui {
+class frmAddSite2;
+}
 
 // The add-site dialog of a User installation: also the site's own login and password, which
 // a successful OK hands back with the site.
@@ -12,6 +18,7 @@ class frmAddSite2 : public AddSiteDialog
 
 public:
     explicit frmAddSite2(QWidget* parent = nullptr);
+    ~frmAddSite2() override;
 
 protected:
     bool ownBoxesComplete() override;
@@ -21,9 +28,7 @@ protected:
 private:
     void cmdAst_Click();
 
-    QLabel* Label4;
+    std::unique_ptr<Ui::frmAddSite2> ui;
     QLineEdit* txtLogin;
-    QLabel* Label5;
     QLineEdit* txtPass;
-    QToolButton* cmdAst;
 };

@@ -1,45 +1,29 @@
 #include "app/frmPhoneBook.h"
 
-#include "ui/Dialogs.h"
-#include "ui/Twips.h"
 #include "db/DataControl.h"
 #include "db/EngineError.h"
-
-#include <QGroupBox>
-#include <QGuiApplication>
-#include <QLabel>
-#include <QListWidget>
-#include <QScreen>
-#include <QVBoxLayout>
+#include "ui/Dialogs.h"
+#include "ui/WindowSize.h"
+#include "ui_frmPhoneBook.h"
 
 frmPhoneBook::frmPhoneBook(DataControl& data, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      m_data(data)
+      ui(std::make_unique<Ui::frmPhoneBook>()), m_data(data)
 {
-    setObjectName(QStringLiteral("frmPhoneBook"));
-    setWindowTitle(QStringLiteral("PhoneBook"));
-    setFixedSize(twips(4500), twips(3300));
-
-    Frame1 = new QGroupBox(QStringLiteral("Select the ISP to use from the list below "), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(twipsRect(120, 120, 4260, 3060));
-    auto* layout = new QVBoxLayout(Frame1);
-    lstEntries = new QListWidget(Frame1);
-    lstEntries->setObjectName(QStringLiteral("lstEntries"));
-    lstEntries->setAccessibleName(QStringLiteral("Dial-up connections"));
-    layout->addWidget(lstEntries);
-    lblNone =
-        new QLabel(QStringLiteral("No dial-up connections are set up on this computer."), Frame1);
-    lblNone->setObjectName(QStringLiteral("lblNone"));
-    lblNone->setWordWrap(true);
+    ui->setupUi(this);
+    Frame1 = ui->Frame1;
+    lstEntries = ui->lstEntries;
+    lblNone = ui->lblNone;
     lblNone->hide();
-    layout->addWidget(lblNone);
+    WindowSize::fit(this, WindowSize::Kind::Fixed);
 
     // A click chooses; so do Enter and a double click for those who use the keyboard.
     connect(lstEntries, &QListWidget::itemClicked, this, &frmPhoneBook::lstEntries_Click);
     connect(lstEntries, &QListWidget::itemActivated, this, &frmPhoneBook::lstEntries_Click);
 }
+
+frmPhoneBook::~frmPhoneBook() = default;
 
 void frmPhoneBook::addEntry(const QString& name)
 {
@@ -54,8 +38,7 @@ int frmPhoneBook::exec()
     lstEntries->setVisible(!none);
     if (!none)
         lstEntries->setFocus();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    WindowSize::centre(this);
     return QDialog::exec();
 }
 

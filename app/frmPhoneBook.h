@@ -1,12 +1,17 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
 class DataControl;
 class QGroupBox;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
+
+namespace Ui {
+class frmPhoneBook;
+}
 
 // The chooser of the dial-up entry: a click on an entry stores it as the ISP to dial and
 // closes the chooser; it cannot be closed without a choice unless there is nothing to choose.
@@ -16,6 +21,7 @@ class frmPhoneBook : public QDialog
 
 public:
     explicit frmPhoneBook(DataControl& data, QWidget* parent = nullptr);
+    ~frmPhoneBook() override;
 
     // The dial-up component's entry event: one name; empty names are passed over.
     void addEntry(const QString& name);
@@ -31,6 +37,8 @@ public:
 
 private:
     void lstEntries_Click(QListWidgetItem* item);
+
+    std::unique_ptr<Ui::frmPhoneBook> ui;
 
     DataControl& m_data;
     QString m_chosen;

@@ -1,32 +1,24 @@
 #include "app/frmPopulate.h"
 
-#include "ui/Twips.h"
+#include "ui/WindowSize.h"
+#include "ui_frmPopulate.h"
 
-#include <QGuiApplication>
-#include <QLabel>
 #include <QPainter>
-#include <QProgressBar>
-#include <QScreen>
 #include <QTimer>
 
 frmPopulate::frmPopulate(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      ui(std::make_unique<Ui::frmPopulate>())
 {
-    setObjectName(QStringLiteral("frmPopulate"));
-    setFixedSize(twips(4710), twips(1035));
+    ui->setupUi(this);
+    Label1 = ui->Label1;
+    ProgressBar1 = ui->ProgressBar1;
     setModal(false);
 
-    Label1 = new QLabel(QStringLiteral("Populating List From Database ..."), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(twipsRect(120, 240, 4455, 195).adjusted(0, -2, 0, 2));
-    QFont bold = Label1->font();
-    bold.setBold(true);
-    Label1->setFont(bold);
-
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(twipsRect(160, 650, 4365, 255));
-    ProgressBar1->setTextVisible(false);
+    // The bar sits in a band of its own colour.
+    QPalette band = ui->barFrame->palette();
+    band.setColor(QPalette::Window, QColor(128, 128, 255));
+    ui->barFrame->setPalette(band);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -37,15 +29,17 @@ frmPopulate::frmPopulate(QWidget* parent)
     });
     Timer1->start();
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    WindowSize::fit(this, WindowSize::Kind::Fixed);
+    WindowSize::centre(this);
 }
+
+frmPopulate::~frmPopulate() = default;
 
 void frmPopulate::paintEvent(QPaintEvent* event)
 {
     QDialog::paintEvent(event);
+    // Without a title bar, the window draws its own border.
     QPainter p(this);
-    p.fillRect(twipsRect(120, 600, 4455, 345), QColor(128, 128, 255));
     p.setPen(palette().color(QPalette::Dark));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
 class QLabel;
 class QProgressBar;
 class QTimer;
+
+namespace Ui {
+class frmPopulate;
+}
 
 // The small box that reports while start-up fills the site list; it closes itself once its
 // bar is full.
@@ -14,6 +19,7 @@ class frmPopulate : public QDialog
 
 public:
     explicit frmPopulate(QWidget* parent = nullptr);
+    ~frmPopulate() override;
 
     QLabel* Label1;
     QProgressBar* ProgressBar1;
@@ -21,4 +27,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::unique_ptr<Ui::frmPopulate> ui;
 };

@@ -2,27 +2,13 @@
 
 #include "db/DataControl.h"
 #include "ui/Dialogs.h"
-
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QScreen>
-#include <QVBoxLayout>
+#include "ui/WindowSize.h"
+#include "ui_frmPass.h"
 
 namespace {
 // A site table's Login and Pass hold at most this many characters; the System pair keeps
 // to the same limit, so that both installations accept the same logins.
 constexpr int MaxLength = 150;
-constexpr int BoxWidth = 280;
-
-QLabel* labelFor(const QString& text, QLineEdit* box, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setBuddy(box);
-    return label;
-}
 } // namespace
 
 frmPass::frmPass(DataControl& data, const QString& installType, const QString& siteTable,
@@ -30,79 +16,38 @@ frmPass::frmPass(DataControl& data, const QString& installType, const QString& s
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      m_data(data), m_admin(installType == QLatin1String("Admin")), m_siteTable(siteTable)
+      ui(std::make_unique<Ui::frmPass>()), m_data(data),
+      m_admin(installType == QLatin1String("Admin")), m_siteTable(siteTable)
 {
-    setObjectName(QStringLiteral("frmPass"));
+    ui->setupUi(this);
     setWindowTitle(QString());
-    setAccessibleName(QStringLiteral("Change Login"));
-
-    txtLogin = new QLineEdit(this);
-    txtLogin->setObjectName(QStringLiteral("txtLogin"));
-    txtLogin->setMinimumWidth(BoxWidth);
-    txtPass = new QLineEdit(this);
-    txtPass->setObjectName(QStringLiteral("txtPass"));
-    txtPass->setEchoMode(QLineEdit::Password);
+    txtLogin = ui->txtLogin;
+    txtPass = ui->txtPass;
     txtPass->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
 
-    auto* line = new QFrame(this);
-    line->setObjectName(QStringLiteral("Line1"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-
-    auto* note = new QLabel(
-        QStringLiteral("This is the login information needed to connect to your main admin page."),
-        this);
-    note->setObjectName(QStringLiteral("Label3"));
-    note->setWordWrap(true);
-    QPalette notePalette = note->palette();
+    QPalette notePalette = ui->Label3->palette();
     notePalette.setColor(QPalette::WindowText, Qt::darkRed);
-    note->setPalette(notePalette);
+    ui->Label3->setPalette(notePalette);
 
-    lblWarn = new QLabel(this);
-    lblWarn->setObjectName(QStringLiteral("lblWarn"));
-    QFont bold = lblWarn->font();
-    bold.setBold(true);
-    lblWarn->setFont(bold);
-    lblWarn->setMargin(3);
-    QPalette warnPalette = lblWarn->palette();
+    QPalette warnPalette = ui->lblWarn->palette();
     warnPalette.setColor(QPalette::WindowText, Qt::white);
     // White text needs a dark ground to be read.
     warnPalette.setColor(QPalette::Window, Qt::darkRed);
-    lblWarn->setPalette(warnPalette);
+    ui->lblWarn->setPalette(warnPalette);
     // A missing installation type edits a site's own login like User, but names no site.
     if (installType == QLatin1String("User")) {
-        lblWarn->setText(QStringLiteral("Editing: ") + siteName);
-        lblWarn->setAutoFillBackground(true);
+        ui->lblWarn->setText(QStringLiteral("Editing: ") + siteName);
+        ui->lblWarn->setAutoFillBackground(true);
+    } else {
+        ui->lblWarn->hide();
     }
 
-    cmdAst = new QPushButton(QStringLiteral("Show/Hide \"*\""), this);
-    cmdAst->setObjectName(QStringLiteral("cmdAst"));
-    cmdAst->setAutoDefault(false);
-    cmdApply = new QPushButton(QStringLiteral("Apply/Exit"), this);
-    cmdApply->setObjectName(QStringLiteral("cmdApply"));
-    cmdApply->setDefault(true);
-    connect(cmdAst, &QPushButton::clicked, this, &frmPass::cmdAst_Click);
-    connect(cmdApply, &QPushButton::clicked, this, &frmPass::cmdApply_Click);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdAst);
-    buttons->addStretch();
-    buttons->addWidget(cmdApply);
-    auto* layout = new QVBoxLayout(this);
-    auto* loginLabel = labelFor(QStringLiteral("Enter the new Login:"), txtLogin, this);
-    loginLabel->setObjectName(QStringLiteral("Label1"));
-    layout->addWidget(loginLabel);
-    layout->addWidget(txtLogin);
-    auto* passLabel = labelFor(QStringLiteral("Enter the new Password:"), txtPass, this);
-    passLabel->setObjectName(QStringLiteral("Label2"));
-    layout->addWidget(passLabel);
-    layout->addWidget(txtPass);
-    layout->addWidget(line);
-    layout->addWidget(note);
-    layout->addWidget(lblWarn);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    connect(ui->cmdAst, &QPushButton::clicked, this, &frmPass::cmdAst_Click);
+    connect(ui->cmdApply, &QPushButton::clicked, this, &frmPass::cmdApply_Click);
+    WindowSize::fit(this, WindowSize::Kind::Fixed);
 }
+
+frmPass::~frmPass() = default;
 
 bool frmPass::canOpen(const QString& installType, const QString& siteTable, QWidget* parent)
 {
@@ -175,7 +120,6 @@ bool frmPass::store()
 
 void frmPass::showEvent(QShowEvent* event)
 {
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    WindowSize::centre(this);
     QDialog::showEvent(event);
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
 class DataControl;
-class QLabel;
 class QLineEdit;
-class QPushButton;
+
+namespace Ui {
+class frmPass;
+}
 
 // Sets the login and password with which the check run signs in: in an Admin installation
 // the one pair of the System table, in any other the selected site's own pair. Saving ends
@@ -19,6 +22,7 @@ public:
     // row is selected; only a non-Admin installation uses them.
     frmPass(DataControl& data, const QString& installType, const QString& siteTable,
             const QString& siteName, QWidget* parent = nullptr);
+    ~frmPass() override;
 
     // Openers ask this first: false, after telling the user, when a non-Admin installation
     // has no selected site, whose login the dialog would edit.
@@ -37,11 +41,9 @@ private:
     bool withinLimits();
     bool store();
 
+    std::unique_ptr<Ui::frmPass> ui;
     QLineEdit* txtLogin;
     QLineEdit* txtPass;
-    QLabel* lblWarn;
-    QPushButton* cmdAst;
-    QPushButton* cmdApply;
 
     DataControl& m_data;
     bool m_admin;

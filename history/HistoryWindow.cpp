@@ -1,8 +1,5 @@
 #include "history/HistoryWindow.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 namespace HistoryWindow {
 
 Qt::WindowFlags flags()
@@ -11,11 +8,10 @@ Qt::WindowFlags flags()
            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 }
 
-void fixSizeAndCentre(QDialog* window, const QSize& size)
+Qt::WindowFlags resizableFlags()
 {
-    window->setFixedSize(size);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window->move(screen->availableGeometry().center() - window->rect().center());
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+           Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint;
 }
 
 } // namespace HistoryWindow

@@ -2,11 +2,11 @@
 
 #include <QDialog>
 
-// The look the history windows share: a fixed-size dialog window without minimise and
-// maximise buttons, centred on the screen, owned by the main window but not blocking it.
+// The looks the history windows share: a dialog window without a minimise button, owned by
+// the main window but not blocking it; fixed in size, or resizable with a maximise button.
 namespace HistoryWindow {
 
 Qt::WindowFlags flags();
-void fixSizeAndCentre(QDialog* window, const QSize& size);
+Qt::WindowFlags resizableFlags();
 
 } // namespace HistoryWindow

@@ -1,9 +1,11 @@
 #include "history/MonthChart.h"
 
 #include "collect/SetBytes.h"
+#include "history/ByteAxis.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QFontMetricsF>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
@@ -189,9 +191,8 @@ void MonthChart::showPage()
     m_categories->append(labels);
     // Under narrow bars the names would be cut to nothing: the marks and the legend name them.
     m_categories->setLabelsVisible(false);
-    m_values = new QValueAxis;
-    m_values->setTitleText(QStringLiteral("Bytes Transferred"));
-    m_values->setLabelFormat(QStringLiteral("%.0f"));
+    m_values = new QCategoryAxis;
+    m_values->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     m_values->setTitleBrush(Qt::black);
     m_values->setLabelsBrush(Qt::black);
     // Room above the highest bar for its mark.
@@ -206,9 +207,36 @@ void MonthChart::showPage()
     }
     for (QLegendMarker* marker : c->legend()->markers(m_lineSeries))
         marker->setVisible(false);
-    connect(m_values, &QValueAxis::rangeChanged, this, &MonthChart::placeDecorations);
+    labelValues();
+    connect(m_values, &QValueAxis::rangeChanged, this, &MonthChart::valueRangeChanged);
     connect(m_categories, &QBarCategoryAxis::rangeChanged, this, &MonthChart::placeDecorations);
     placeDecorations();
+}
+
+void MonthChart::valueRangeChanged()
+{
+    // Zooming out about the middle would reach below zero: no site sends negative bytes, so
+    // the same span is shown from zero instead.
+    if (m_values->min() < 0) {
+        m_values->setRange(0, m_values->max() - m_values->min());
+        return;
+    }
+    labelValues();
+    placeDecorations();
+}
+
+void MonthChart::labelValues()
+{
+    const ByteAxis axis(m_values->min(), m_values->max());
+    m_values->setTitleText(axis.title());
+    for (const QString& label : m_values->categoriesLabels())
+        m_values->remove(label);
+    const QList<ByteAxis::Tick>& ticks = axis.ticks();
+    // A category ends where its label stands; the first one starts below the range so that a
+    // label can stand on the range's lower end.
+    m_values->setStartValue(m_values->min() - 1);
+    for (const ByteAxis::Tick& tick : ticks)
+        m_values->append(tick.label, tick.value);
 }
 
 void MonthChart::placeDecorations()
@@ -225,6 +253,10 @@ void MonthChart::placeDecorations()
         return;
     const int first = m_paging.firstPoint();
     const int count = m_paging.pagePointCount();
+    const QLegend* legend = c->legend();
+    const double rightLimit = legend->isVisible() && legend->geometry().left() > plot.right()
+                                  ? legend->geometry().left() - 2
+                                  : c->size().width() - 2;
     for (int k = 0; k < count; ++k) {
         const GraphBar& bar = m_bars.at(first + k);
         const QPointF topLeft = c->mapToPosition(QPointF(k - BarWidth / 2, bar.value), m_barSeries);
@@ -275,7 +307,11 @@ void MonthChart::placeDecorations()
         mark->setBrush(QColor(200, 200, 200));
         mark->setPen(QPen(Qt::black));
         text->setParentItem(mark);
-        mark->setPos(anchorX - textRect.width() / 2, anchorY - MarkArrow - textRect.height() - 1);
+        // A mark near the right edge is moved left rather than drawn over the legend.
+        const double markWidth = mark->rect().width();
+        const double left = std::max(
+            plot.left(), std::min(anchorX - textRect.width() / 2, rightLimit - markWidth + 3));
+        mark->setPos(left, anchorY - MarkArrow - textRect.height() - 1);
     }
 }
 

@@ -7,12 +7,12 @@
 #include <QList>
 
 class QBarCategoryAxis;
+class QCategoryAxis;
 class QGraphicsRectItem;
 class QLineSeries;
 class QPainter;
 class QPrinter;
 class QStackedBarSeries;
-class QValueAxis;
 
 // The chart of the month graph: bars in their own colours with marks of label and value,
 // drawn with depth, the moving average line over them, paged a number of points at a time,
@@ -58,6 +58,9 @@ protected:
 private:
     void showPage();
     void placeDecorations();
+    void valueRangeChanged();
+    // Labels the value axis in byte units for its present range.
+    void labelValues();
 
     QList<GraphBar> m_bars;
     QList<double> m_average;
@@ -65,7 +68,7 @@ private:
     QStackedBarSeries* m_barSeries = nullptr;
     QLineSeries* m_lineSeries = nullptr;
     QBarCategoryAxis* m_categories = nullptr;
-    QValueAxis* m_values = nullptr;
+    QCategoryAxis* m_values = nullptr;
     // Holds the depth faces, clipped to the plot area.
     QGraphicsRectItem* m_decorations = nullptr;
     QGraphicsRectItem* m_marks = nullptr;

@@ -4,24 +4,18 @@
 #include "history/DayReport.h"
 #include "history/HistoryWindow.h"
 #include "ui/Dialogs.h"
-
-#include <QCalendarWidget>
-#include <QVBoxLayout>
+#include "ui/WindowSize.h"
+#include "ui_frmCalendar.h"
 
 frmCalendar::frmCalendar(Database& db, std::function<QStringList()> checkedTables, QWidget* parent)
-    : QDialog(parent, HistoryWindow::flags()), m_db(db), m_checkedTables(std::move(checkedTables))
+    : QDialog(parent, HistoryWindow::flags()), ui(std::make_unique<Ui::frmCalendar>()), m_db(db),
+      m_checkedTables(std::move(checkedTables))
 {
-    setObjectName(QStringLiteral("frmCalendar"));
-    setWindowTitle(QStringLiteral("Select a Date"));
-    MonthView1 = new QCalendarWidget(this);
-    MonthView1->setObjectName(QStringLiteral("MonthView1"));
-    MonthView1->setAccessibleName(QStringLiteral("Date of the report"));
-    MonthView1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    ui->setupUi(this);
+    MonthView1 = ui->MonthView1;
     MonthView1->setSelectedDate(Clock::today().addDays(-1));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(MonthView1);
-    HistoryWindow::fixSizeAndCentre(this, MonthView1->sizeHint().expandedTo(QSize(320, 220)));
+    WindowSize::fit(this, WindowSize::Kind::Fixed);
+    WindowSize::centre(this);
     // A mouse click and Enter on the keyboard both choose the date; a double click gives both
     // signals, of which the first hides the window and the second is then ignored.
     const auto chosen = [this](QDate date) {
@@ -31,6 +25,8 @@ frmCalendar::frmCalendar(Database& db, std::function<QStringList()> checkedTable
     connect(MonthView1, &QCalendarWidget::clicked, this, chosen);
     connect(MonthView1, &QCalendarWidget::activated, this, chosen);
 }
+
+frmCalendar::~frmCalendar() = default;
 
 void frmCalendar::MonthView1_DateClick(const QDate& date)
 {

@@ -6,8 +6,13 @@
 #include <QDialog>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QCalendarWidget;
+
+namespace Ui {
+class frmCalendar;
+}
 
 // "Select a Date": one month calendar. A click on a past date builds the day report over the
 // checked sites and hands it on; today and later dates only get a message.
@@ -18,6 +23,7 @@ class frmCalendar : public QDialog
 public:
     // checkedTables: the tables of the site list's checked rows, in list order, when asked.
     frmCalendar(Database& db, std::function<QStringList()> checkedTables, QWidget* parent);
+    ~frmCalendar() override;
 
     // The calendar's date click.
     void MonthView1_DateClick(const QDate& date);
@@ -29,6 +35,7 @@ signals:
     void reportReady(const QString& text);
 
 private:
+    std::unique_ptr<Ui::frmCalendar> ui;
     Database& m_db;
     std::function<QStringList()> m_checkedTables;
 };

@@ -2,54 +2,28 @@
 
 #include "history/HistoryWindow.h"
 #include "ui/Dialogs.h"
+#include "ui/WindowSize.h"
+#include "ui_frmDate.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
-#include <QGroupBox>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QVBoxLayout>
 
-frmDate::frmDate(QWidget* parent) : QDialog(parent, HistoryWindow::flags())
+frmDate::frmDate(QWidget* parent)
+    : QDialog(parent, HistoryWindow::resizableFlags()), ui(std::make_unique<Ui::frmDate>())
 {
-    setObjectName(QStringLiteral("frmDate"));
-    setWindowTitle(QStringLiteral("Calendar Information"));
+    ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    Frame1 = new QGroupBox(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Label1 =
-        new QLabel(QStringLiteral("To view only the sites you want to see the data of, uncheck "
-                                  "the boxes of sites you don't want to see in the sites list."),
-                   Frame1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setWordWrap(true);
-    txtDate = new QPlainTextEdit(Frame1);
-    txtDate->setObjectName(QStringLiteral("txtDate"));
-    txtDate->setAccessibleName(QStringLiteral("Report"));
-    txtDate->setReadOnly(true);
-    // Read-only, but the keyboard still reaches the text to scroll and copy it.
-    txtDate->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-    txtDate->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtDate->setLineWrapMode(QPlainTextEdit::NoWrap);
-    auto* frameLayout = new QVBoxLayout(Frame1);
-    frameLayout->addWidget(Label1);
-    frameLayout->addWidget(txtDate, 1);
-    cmdExit = new QPushButton(QStringLiteral("Close"), this);
-    cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    cmdExit->setDefault(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    layout->addWidget(Frame1, 1);
-    // As wide as the window.
-    layout->addWidget(cmdExit);
+    Frame1 = ui->Frame1;
+    Label1 = ui->Label1;
+    txtDate = ui->txtDate;
+    cmdExit = ui->cmdExit;
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::close);
 
     actSaveAs = new QAction(QStringLiteral("Save As…"), this);
@@ -70,8 +44,11 @@ frmDate::frmDate(QWidget* parent) : QDialog(parent, HistoryWindow::flags())
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(txtDate->viewport()->mapToGlobal(at));
     });
-    HistoryWindow::fixSizeAndCentre(this, QSize(640, 420));
+    WindowSize::fit(this, WindowSize::Kind::Resizable);
+    WindowSize::centre(this);
 }
+
+frmDate::~frmDate() = default;
 
 void frmDate::setReport(const QString& text)
 {

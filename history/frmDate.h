@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
 class QGroupBox;
 class QAction;
@@ -9,14 +10,20 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace Ui {
+class frmDate;
+}
+
 // "Calendar Information": the day report in a read-only text box, whose context menu also
-// saves it to a file and copies all of it. Closing unloads it.
+// saves it to a file and copies all of it. The text box grows with the window. Closing
+// unloads it.
 class frmDate : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit frmDate(QWidget* parent);
+    ~frmDate() override;
 
     void setReport(const QString& text);
 
@@ -36,4 +43,6 @@ public:
 
 private:
     void saveReportAs();
+
+    std::unique_ptr<Ui::frmDate> ui;
 };

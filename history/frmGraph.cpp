@@ -5,13 +5,13 @@
 #include "history/MonthChart.h"
 #include "history/MonthGraph.h"
 #include "ui/Dialogs.h"
+#include "ui/WindowSize.h"
+#include "ui_frmGraph.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QImageWriter>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -22,17 +22,13 @@
 #include <QSaveFile>
 #include <QStyle>
 #include <QToolBar>
-#include <QVBoxLayout>
 
-PageLabel::PageLabel(const QString& text, const QString& accessibleName, QWidget* parent)
-    : QLabel(text, parent)
+PageLabel::PageLabel(QWidget* parent) : QLabel(parent)
 {
     QFont bold = font();
     bold.setBold(true);
     setFont(bold);
     setAlignment(Qt::AlignCenter);
-    setAccessibleName(accessibleName);
-    setToolTip(accessibleName);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setMinimumWidth(24);
@@ -60,53 +56,28 @@ void PageLabel::keyPressEvent(QKeyEvent* event)
 }
 
 frmGraph::frmGraph(QWidget* parent)
-    : QDialog(parent, HistoryWindow::flags()), m_printer(QPrinter::HighResolution)
+    : QDialog(parent, HistoryWindow::resizableFlags()), ui(std::make_unique<Ui::frmGraph>()),
+      m_printer(QPrinter::HighResolution)
 {
-    setObjectName(QStringLiteral("frmGraph"));
-    setWindowTitle(QStringLiteral("Tarvo Inc. - History and Averages"));
+    ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     m_printer.setPageOrientation(QPageLayout::Landscape);
-
-    TChart1 = new MonthChart(this);
-    Frame1 = new QGroupBox(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame2 = new QGroupBox(QStringLiteral("Pages"), Frame1);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    lbl1 = new PageLabel(QStringLiteral("<<"), QStringLiteral("First page"), Frame2);
-    lbl1->setObjectName(QStringLiteral("lbl1"));
-    lbl2 = new PageLabel(QStringLiteral("<"), QStringLiteral("Previous page"), Frame2);
-    lbl2->setObjectName(QStringLiteral("lbl2"));
-    lbl3 = new PageLabel(QStringLiteral(">"), QStringLiteral("Next page"), Frame2);
-    lbl3->setObjectName(QStringLiteral("lbl3"));
-    lbl4 = new PageLabel(QStringLiteral(">>"), QStringLiteral("Last page"), Frame2);
-    lbl4->setObjectName(QStringLiteral("lbl4"));
-    auto* pages = new QHBoxLayout(Frame2);
-    for (PageLabel* label : {lbl1, lbl2, lbl3, lbl4})
-        pages->addWidget(label);
+    TChart1 = ui->TChart1;
+    Frame1 = ui->Frame1;
+    Frame2 = ui->Frame2;
+    lbl1 = ui->lbl1;
+    lbl2 = ui->lbl2;
+    lbl3 = ui->lbl3;
+    lbl4 = ui->lbl4;
+    Label1 = ui->Label1;
+    cmdPrint = ui->cmdPrint;
+    cmdExit = ui->cmdExit;
     buildToolbar();
-    Label1 = new QLabel(QStringLiteral("You can zoom in and out by right or left clicking on the "
-                                       "bar and dragging the mouse."),
-                        Frame1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setWordWrap(true);
-    QFont bold = Label1->font();
-    bold.setBold(true);
-    Label1->setFont(bold);
-    cmdPrint = new QPushButton(QStringLiteral("Print"), Frame1);
-    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
-    cmdExit = new QPushButton(QStringLiteral("E&xit"), Frame1);
-    cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    auto* bottom = new QHBoxLayout(Frame1);
-    bottom->addWidget(Frame2);
-    bottom->addWidget(TeeCommander1);
-    bottom->addWidget(Label1, 1);
-    bottom->addWidget(cmdPrint);
-    bottom->addWidget(cmdExit);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(TChart1, 1);
-    layout->addWidget(Frame1);
+    // The toolbar stands between the page labels and the hint.
+    ui->bottomRow->insertWidget(1, TeeCommander1);
+    // The chart takes every pixel the window gains.
+    ui->layout->setStretchFactor(TChart1, 1);
+    ui->bottomRow->setStretchFactor(Label1, 1);
 
     connect(lbl1, &PageLabel::clicked, TChart1, [this]() { TChart1->setPage(0); });
     connect(lbl2, &PageLabel::clicked, TChart1, &MonthChart::previousPage);
@@ -117,8 +88,11 @@ frmGraph::frmGraph(QWidget* parent)
             [this]() { Frame2->setTitle(TChart1->paging().caption()); });
     connect(cmdPrint, &QPushButton::clicked, this, &frmGraph::cmdPrint_Click);
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::close);
-    HistoryWindow::fixSizeAndCentre(this, QSize(960, 640));
+    WindowSize::fit(this, WindowSize::Kind::Resizable);
+    WindowSize::centre(this);
 }
+
+frmGraph::~frmGraph() = default;
 
 void frmGraph::buildToolbar()
 {

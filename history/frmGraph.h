@@ -7,12 +7,17 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QStringList>
+#include <memory>
 
 class MonthChart;
 class QAction;
 class QGroupBox;
 class QPushButton;
 class QToolBar;
+
+namespace Ui {
+class frmGraph;
+}
 
 // A label that acts as a button: clicked with the mouse, or with Space or Enter once it has
 // the focus.
@@ -21,7 +26,7 @@ class PageLabel : public QLabel
     Q_OBJECT
 
 public:
-    PageLabel(const QString& text, const QString& accessibleName, QWidget* parent);
+    explicit PageLabel(QWidget* parent = nullptr);
 
 signals:
     void clicked();
@@ -32,15 +37,16 @@ protected:
 };
 
 // "Tarvo Inc. - History and Averages": a month's transfer of every checked site as a paged
-// bar chart with its moving average, which zooms, prints and saves as an image. It opens on
-// the current month; the toolbar steps back to earlier months and forward again. The sites
-// are those of the moment the window was loaded.
+// bar chart with its moving average, which grows with the window, zooms, prints and saves as an
+// image. It opens on the current month; the toolbar steps back to earlier months and forward again.
+// The sites are those of the moment the window was loaded.
 class frmGraph : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit frmGraph(QWidget* parent);
+    ~frmGraph() override;
 
     // The load step: figures of this month for the checked sites. Any failure is told to the
     // user and gives false; the window is then to be unloaded.
@@ -85,6 +91,7 @@ private:
     void showMonth(const QDate& day);
     void stepMonth(int months);
 
+    std::unique_ptr<Ui::frmGraph> ui;
     QPrinter m_printer;
     Database* m_db = nullptr;
     int m_rowCount = 0;

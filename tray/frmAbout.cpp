@@ -1,44 +1,18 @@
 #include "tray/frmAbout.h"
 
-#include "ui/Twips.h"
 #include "ui/UrlOpener.h"
+#include "ui/WindowSize.h"
+#include "ui_frmAbout.h"
 
-#include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 #include <QUrl>
-#include <algorithm>
 
-namespace {
-// Frame1 stands 80 twips above the window's top, so its children sit that much lower in it
-// than in the window.
-constexpr int FrameTop = -80;
-
-QRect inFrame(int left, int top, int width, int height)
+LinkLabel::LinkLabel(QWidget* parent) : QLabel(parent)
 {
-    return twipsRect(left, top - FrameTop, width, height);
-}
-
-QFrame* horizontalLine(const char* name, int left, int right, int top, QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setObjectName(QLatin1String(name));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setGeometry(inFrame(left, top - 15, right - left, 45));
-    // The mouse sees the frame beneath, which ends the hover.
-    line->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return line;
-}
-} // namespace
-
-LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
-{
-    QFont look(QStringLiteral("Tahoma"));
-    look.setPointSizeF(8.25);
+    QFont look = font();
     look.setBold(true);
     setFont(look);
     setCursor(Qt::PointingHandCursor);
@@ -118,50 +92,26 @@ void LinkLabel::paintEvent(QPaintEvent* event)
 frmAbout::frmAbout(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint)
+                          Qt::WindowCloseButtonHint),
+      ui(std::make_unique<Ui::frmAbout>())
 {
-    setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(QStringLiteral("About Tarvo Cobalt Server Monitor"));
-    setFixedSize(twips(6750), twips(3090));
-
-    Frame1 = new QFrame(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    Frame1->setGeometry(twipsRect(0, FrameTop, 6735, 3135));
-    Frame1->setMouseTracking(true);
+    ui->setupUi(this);
+    Frame1 = ui->Frame1;
+    lblWeb = ui->lblWeb;
+    lblMail = ui->lblMail;
+    lblWeb->setText(WebAddress);
+    lblMail->setText(MailAddress);
     Frame1->installEventFilter(this);
-
-    lblWeb = new LinkLabel(WebAddress, Frame1);
-    lblWeb->setObjectName(QStringLiteral("lblWeb"));
-    lblWeb->setGeometry(inFrame(120, 240, 2295, 255));
-    lblMail = new LinkLabel(MailAddress, Frame1);
-    lblMail->setObjectName(QStringLiteral("lblMail"));
-    lblMail->setGeometry(inFrame(120, 480, 2175, 255));
-    // The places were measured for a narrower font; the whole address must show.
-    for (LinkLabel* link : {lblWeb, lblMail})
-        link->resize(std::max(link->width(), link->sizeHint().width()), link->height());
     connect(lblWeb, &LinkLabel::activated, this, &frmAbout::lblWeb_Click);
     connect(lblMail, &LinkLabel::activated, this, &frmAbout::lblMail_Click);
-
-    horizontalLine("Line1", 120, 6600, 960, Frame1);
-    horizontalLine("Line2", 120, 6600, 2160, Frame1);
-
-    lblDisclaim = new QLabel(
-        QStringLiteral("This program is protected by copyright law. Reproducing, reverse "
-                       "engineering or distributing it, in whole or in part, without the written "
-                       "permission of Tarvo Inc. is prohibited and may result in civil and "
-                       "criminal penalties."),
-        Frame1);
-    lblDisclaim->setObjectName(QStringLiteral("lblDisclaim"));
-    lblDisclaim->setWordWrap(true);
-    lblDisclaim->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblDisclaim->setGeometry(inFrame(120, 2280, 6495, 780));
-    lblDisclaim->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // Small print, in the size the links use.
-    QFont small = lblDisclaim->font();
-    small.setPointSizeF(8.25);
-    lblDisclaim->setFont(small);
+    // The mouse sees the frame beneath the lines and the notice, which ends the hover.
+    for (QWidget* passive : {static_cast<QWidget*>(ui->Line1), static_cast<QWidget*>(ui->Line2),
+                             static_cast<QWidget*>(ui->lblDisclaim)})
+        passive->setAttribute(Qt::WA_TransparentForMouseEvents);
+    WindowSize::fit(this, WindowSize::Kind::Fixed);
 }
+
+frmAbout::~frmAbout() = default;
 
 bool frmAbout::eventFilter(QObject* watched, QEvent* event)
 {
@@ -188,7 +138,6 @@ void frmAbout::lblMail_Click()
 
 void frmAbout::showEvent(QShowEvent* event)
 {
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    WindowSize::centre(this);
     QDialog::showEvent(event);
 }

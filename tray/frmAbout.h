@@ -2,8 +2,13 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <memory>
 
 class QFrame;
+
+namespace Ui {
+class frmAbout;
+}
 
 // A link of the About window. Moving the mouse over it highlights it; the window ends the
 // highlight. A click, or Enter or Space while it has the focus, activates it.
@@ -12,7 +17,7 @@ class LinkLabel : public QLabel
     Q_OBJECT
 
 public:
-    LinkLabel(const QString& text, QWidget* parent);
+    explicit LinkLabel(QWidget* parent = nullptr);
 
     // Underlined white text.
     void highlight();
@@ -45,6 +50,7 @@ public:
     static inline const QString MailAddress = QStringLiteral("support@tarvo.example");
 
     explicit frmAbout(QWidget* parent = nullptr);
+    ~frmAbout() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,8 +61,8 @@ private:
     void lblMail_Click();
     void Frame1_MouseMove();
 
+    std::unique_ptr<Ui::frmAbout> ui;
     QFrame* Frame1;
     LinkLabel* lblWeb;
     LinkLabel* lblMail;
-    QLabel* lblDisclaim;
 };

@@ -222,7 +222,15 @@ void tst_frmCalendar::reportWindowLayoutAndClose()
     QCOMPARE(report->cmdExit->text(), "Close");
     QCOMPARE(report->cmdExit->width(), report->width());
     QCOMPARE(report->Label1->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
-    QCOMPARE(report->minimumSize(), report->maximumSize());
+    // Opens at its design size, which is also its least; the report's box takes what it gains.
+    QCOMPARE(report->size(), QSize(640, 420));
+    QCOMPARE(report->minimumSize(), QSize(640, 420));
+    const QSize box = report->txtDate->size();
+    report->resize(report->size() + QSize(200, 150));
+    QTRY_COMPARE(report->txtDate->width(), box.width() + 200);
+    // The hint above it may need a line less when wider.
+    QVERIFY(report->txtDate->height() >= box.height() + 150);
+    QCOMPARE(report->cmdExit->width(), report->width());
     QTest::mouseClick(report->cmdExit, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!report);

@@ -8,6 +8,9 @@
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCategoryAxis>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
 #include <QGroupBox>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -45,6 +48,9 @@ private slots:
     void printsToPdf();
     void savesImage();
     void zooms();
+    void axisReadsInByteUnits();
+    void zoomingOutStaysAboveZero();
+    void marksStayOffTheLegend();
     void layout();
 
 private:
@@ -129,7 +135,8 @@ void tst_frmGraph::titleBarsAndAverage()
     QVERIFY(categories);
     QCOMPARE(categories->categories(), (QStringList{"site 3", "site 1", "site 2"}));
     auto* values = qobject_cast<QValueAxis*>(chart->chart()->axes(Qt::Vertical).value(0));
-    QCOMPARE(values->titleText(), "Bytes Transferred");
+    // The largest figure is 3072 bytes: the axis counts in KB and says so.
+    QCOMPARE(values->titleText(), "Bytes Transferred (KB)");
     // 3072, then 0.2 * 1024 + 0.8 * 3072, then 0.2 * 48 + 0.8 * 2662.4.
     const QList<QPointF> line = chart->averageSeries()->points();
     QCOMPARE(line, (QList<QPointF>{{0, 3072}, {1, 2662.4}, {2, 0.2 * 48 + 0.8 * 2662.4}}));
@@ -452,13 +459,95 @@ void tst_frmGraph::zooms()
     QVERIFY(values->max() > zoomed * 1.2);
 }
 
+void tst_frmGraph::axisReadsInByteUnits()
+{
+    m_db->addDay(1, QDate(2001, 5, 21), 5.5e9);
+    auto graph = load(4, {"Site1", "Site3"});
+    QVERIFY(graph);
+    auto* values =
+        qobject_cast<QCategoryAxis*>(graph->TChart1->chart()->axes(Qt::Vertical).value(0));
+    QVERIFY(values);
+    QCOMPARE(values->titleText(), "Bytes Transferred (GB)");
+    const QStringList labels = values->categoriesLabels();
+    QVERIFY2(labels.size() >= 3 && labels.size() <= 12, qPrintable(labels.join(' ')));
+    // Short numbers in the unit, each at the place on the axis of the bytes it reads.
+    for (const QString& label : labels) {
+        QVERIFY2(label.size() <= 4, qPrintable(label));
+        const double gb = label.toDouble();
+        QCOMPARE(values->endValue(label), gb * 1073741824.0);
+    }
+    // Zoomed in, the labels follow the range shown.
+    graph->actZoomIn->trigger();
+    graph->actZoomIn->trigger();
+    QVERIFY(values->categoriesLabels() != labels);
+    QVERIFY(values->endValue(values->categoriesLabels().last()) <= values->max() * 1.000001);
+}
+
+void tst_frmGraph::zoomingOutStaysAboveZero()
+{
+    auto graph = load(4, {"Site1", "Site3", "Site4"});
+    QVERIFY(graph);
+    auto* values = qobject_cast<QValueAxis*>(graph->TChart1->chart()->axes(Qt::Vertical).value(0));
+    const double span = values->max() - values->min();
+    graph->actZoomOut->trigger();
+    QCOMPARE(values->min(), 0.0);
+    // The same span as zooming out about the middle shows, taken from zero.
+    QVERIFY(values->max() > span * 1.5);
+    // And with the right button on the chart.
+    QTest::mouseClick(graph->TChart1->viewport(), Qt::RightButton, {},
+                      graph->TChart1->viewport()->rect().center());
+    QCOMPARE(values->min(), 0.0);
+    QVERIFY(values->max() > span * 3);
+    auto* labelled = qobject_cast<QCategoryAxis*>(values);
+    QVERIFY(labelled);
+    for (const QString& label : labelled->categoriesLabels())
+        QVERIFY2(!label.startsWith('-'), qPrintable(label));
+}
+
+void tst_frmGraph::marksStayOffTheLegend()
+{
+    auto graph = load(4, {"Site1", "Site3", "Site4"});
+    QVERIFY(graph);
+    QChart* chart = graph->TChart1->chart();
+    const auto marksOverLegend = [chart]() {
+        const QRectF legend = chart->legend()->sceneBoundingRect();
+        QStringList over;
+        int marks = 0;
+        for (QGraphicsItem* item : chart->scene()->items()) {
+            auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(item);
+            if (!text || !text->text().startsWith("site "))
+                continue;
+            ++marks;
+            if (text->parentItem()->sceneBoundingRect().intersects(legend))
+                over << text->text().section('\n', 0, 0);
+        }
+        return marks > 0 ? over : QStringList{"no marks"};
+    };
+    QCOMPARE(marksOverLegend(), QStringList());
+    // Zoomed so that the last bar's middle stands on the plot's right edge: its mark would
+    // reach half its width past the edge, where the legend begins.
+    const QRectF plot = chart->plotArea();
+    const double middle = chart->mapToPosition(QPointF(2, 0), graph->TChart1->barSeries()).x();
+    chart->zoomIn(
+        QRectF(QPointF(middle - plot.width() / 3, plot.top()), QPointF(middle, plot.bottom())));
+    QCOMPARE(marksOverLegend(), QStringList());
+}
+
 void tst_frmGraph::layout()
 {
     auto graph = load(1, {"Site1"});
     QVERIFY(graph);
     QCOMPARE(graph->windowTitle(), "Tarvo Inc. - History and Averages");
-    QCOMPARE(graph->minimumSize(), graph->maximumSize());
-    QVERIFY(!(graph->windowFlags() & Qt::WindowMinMaxButtonsHint));
+    // Opens at its design size, which is also its least; the chart takes what it gains and
+    // the row of controls below keeps its height.
+    QCOMPARE(graph->size(), QSize(960, 640));
+    QCOMPARE(graph->minimumSize(), QSize(960, 640));
+    QVERIFY(!(graph->windowFlags() & Qt::WindowMinimizeButtonHint));
+    const QSize chart = graph->TChart1->size();
+    const int row = graph->Frame1->height();
+    graph->resize(graph->size() + QSize(240, 160));
+    QTRY_COMPARE(graph->TChart1->size(), chart + QSize(240, 160));
+    QCOMPARE(graph->Frame1->height(), row);
     QCOMPARE(graph->lbl1->text(), "<<");
     QCOMPARE(graph->lbl4->text(), ">>");
     QVERIFY(graph->lbl2->font().bold());
