@@ -123,9 +123,31 @@ void SiteListView::addColumns()
     for (int i = 0; i < names.size(); ++i)
         header->setIcon(i, ImageList::icon(images[i]));
     setHeaderItem(header);
-    const int quarter = (width() - 2 * frameWidth()) / 4;
-    for (int i = 0; i < names.size(); ++i)
-        setColumnWidth(i, quarter);
+    QTreeWidget::header()->setSectionResizeMode(QHeaderView::Interactive);
+    fitColumnsToContents();
+}
+
+void SiteListView::fitColumnsToContents()
+{
+    for (int c = 0; c < columnCount(); ++c)
+        resizeColumnToContents(c);
+}
+
+QList<int> SiteListView::columnWidths() const
+{
+    QList<int> widths;
+    for (int c = 0; c < columnCount(); ++c)
+        widths << columnWidth(c);
+    return widths;
+}
+
+bool SiteListView::setColumnWidths(const QList<int>& widths)
+{
+    if (widths.size() != columnCount())
+        return false;
+    for (int c = 0; c < columnCount(); ++c)
+        setColumnWidth(c, widths.at(c));
+    return true;
 }
 
 QTreeWidgetItem* SiteListView::addRow(const QString& name, const QString& url, const QString& tag)

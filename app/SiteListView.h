@@ -24,8 +24,14 @@ public:
 
     static QString emptyHint();
 
-    // Adds the four columns, each a quarter of the list's width, with their header images.
+    // Adds the four columns with their header images; the user can drag their widths.
     void addColumns();
+    // Each column as wide as its header and its widest text.
+    void fitColumnsToContents();
+    QList<int> columnWidths() const;
+    // Widths as columnWidths() gave them; a list for another number of columns is ignored
+    // and false returned.
+    bool setColumnWidths(const QList<int>& widths);
 
     QTreeWidgetItem* addRow(const QString& name, const QString& url, const QString& tag);
     int rowCount() const { return topLevelItemCount(); }

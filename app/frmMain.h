@@ -32,6 +32,10 @@ class ickNetDial;
 class DialControl;
 class ScheduleControl;
 
+namespace Ui {
+class frmMain;
+}
+
 // The main window: start-up, the site list and its menu, the totals line, the scheduler
 // boxes, the buttons, the status bar, the check run, and the tray icon with its menu.
 class frmMain : public QMainWindow, public MaintenanceHost
@@ -100,32 +104,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // Controls, by their names; tests and other classes find them by their object names.
-    QGroupBox* Frame1;
-    SiteListView* ListView1;
-    QCheckBox* chkGrid;
-    QLabel* lblSites;
-    QLabel* lblToday;
-    QLabel* Label4;
-    QLabel* lblTotal;
-    QLabel* lbltot;
-    QGroupBox* Frame4;
-    QRadioButton* cmdCalendar;
-    QRadioButton* cmdGraph;
-    QGroupBox* Frame2;
-    QGroupBox* Frame3;
-    QLabel* Label1;
-    QCheckBox* chkDial;
-    QLineEdit* txtTime;
-    QLabel* Label2;
-    QLineEdit* txtTime2;
-    QLineEdit* txtAMPM;
-    QToolButton* cmdApply;
-    QToolButton* cmdPass;
-    QToolButton* cmdAbout;
-    QToolButton* cmdCheck;
-    QToolButton* cmdExit;
-    QStatusBar* StatusBar1;
+    // The form's controls by their names; tests and other classes find them by their object
+    // names. The status bar's panels, the timers and the menus are made in code.
+    std::unique_ptr<Ui::frmMain> ui;
     QLabel* statusPanel1;
     QLabel* statusPanel2;
     QProgressBar* ProgressBar1;
@@ -150,6 +131,11 @@ private:
     QAction* mnuRepair;
 
     void buildControls();
+    // The hour, minute and AM/PM boxes as wide as two characters of the window's font.
+    void fitTimeBoxes();
+    // The size, place and column widths the user left, or the defaults on the first start.
+    void restorePlacement();
+    void storePlacement() const;
     void buildMenus();
     void buildDialling();
     void connectHandlers();

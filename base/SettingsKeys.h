@@ -30,4 +30,14 @@ inline constexpr const char* LimitsGroup = "Limits";
 // In the user's settings file: the transfer limit alerts given this month.
 inline constexpr const char* LimitAlerts = "Limit Alerts";
 
+// In the user's settings file: where the main window was left. Its frame's place, its size,
+// whether it was maximised, and the site list's column widths in pixels.
+inline constexpr const char* MainWindowGroup = "Main Window";
+inline constexpr const char* MainWindowLeft = "Left";
+inline constexpr const char* MainWindowTop = "Top";
+inline constexpr const char* MainWindowWidth = "Width";
+inline constexpr const char* MainWindowHeight = "Height";
+inline constexpr const char* MainWindowMaximized = "Maximized";
+inline constexpr const char* MainWindowColumnWidths = "Column Widths";
+
 } // namespace SettingsKeys

@@ -313,8 +313,16 @@ void tst_frmMain::titleAndLayout()
     QVERIFY(w.startUp());
     QCOMPARE(w.windowTitle(),
              QStringLiteral(" Tarvo Cobalt RaQ Server Data Transfer Monitor v1.0.14"));
+    // The design size is the default and the smallest; the window can grow.
     QCOMPARE(w.size(), QSize(523, 426));
-    QCOMPARE(control<SiteListView>(w, "ListView1")->geometry(), QRect(8, 16, 505, 225));
+    QCOMPARE(w.minimumSize(), QSize(523, 426));
+    QVERIFY(w.maximumWidth() > 2000 && w.maximumHeight() > 2000);
+    // The desktop's font, not one of the window's own.
+    for (const char* name : {"Label4", "chkGrid", "cmdCalendar", "txtTime", "cmdCheck"}) {
+        const QFont font = control<QWidget>(w, name)->font();
+        QCOMPARE(font.family(), QApplication::font().family());
+        QCOMPARE(font.pointSizeF(), QApplication::font().pointSizeF());
+    }
     QCOMPARE(control<QToolButton>(w, "cmdCheck")->text(), QStringLiteral("&Check Now ..."));
     QVERIFY(control<QToolButton>(w, "cmdCheck")->font().bold());
     QVERIFY(control<QLabel>(w, "lblToday")->font().bold());
