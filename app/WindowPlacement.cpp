@@ -94,8 +94,9 @@ QRect WindowPlacement::fitToScreens(const QRect& stored, const QList<QRect>& scr
     if (gone)
         screen = screens.first();
     const QSize size = stored.size().boundedTo(screen.size()).expandedTo(minimum);
-    QRect r(gone ? screen.center() - QPoint(size.width() / 2, size.height() / 2) : stored.topLeft(),
-            size);
+    const QPoint centred = screen.topLeft() + QPoint((screen.width() - size.width()) / 2,
+                                                     (screen.height() - size.height()) / 2);
+    QRect r(gone ? centred : stored.topLeft(), size);
     // Inside the area: the right and bottom edges first, so that a window larger than the
     // screen keeps its title bar and left edge on it.
     r.moveLeft(std::max(screen.left(), std::min(r.left(), screen.right() - r.width() + 1)));
