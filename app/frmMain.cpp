@@ -80,9 +80,8 @@ frmMain::frmMain(const QString& folder, QWidget* parent)
     setWindowIcon(ImageList::icon(ImageList::SiteChecked));
     buildControls();
     buildMenus();
-    // The design size is the smallest, unless the desktop's font needs more for whole captions.
-    setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
-    resize(size().expandedTo(minimumSize()));
+    m_designSize = minimumSize();
+    keepCaptionsWhole();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     m_http = new ickHTTP(this);
@@ -131,6 +130,23 @@ void frmMain::buildControls()
     tmrModem = new QTimer(this);
     tmrModem->setObjectName(QStringLiteral("tmrModem"));
     tmrModem->setInterval(500);
+}
+
+void frmMain::keepCaptionsWhole()
+{
+    const QSize needed = m_designSize.expandedTo(layout()->totalMinimumSize());
+    // Growing the smallest size grows a window that is smaller.
+    if (needed != minimumSize())
+        setMinimumSize(needed);
+}
+
+bool frmMain::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    // A caption or total that changed may need more room than the window has.
+    if (event->type() == QEvent::LayoutRequest)
+        keepCaptionsWhole();
+    return handled;
 }
 
 void frmMain::fitTimeBoxes()

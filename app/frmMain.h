@@ -98,6 +98,7 @@ public:
     QString databaseFile() const override { return m_store.path(); }
 
 protected:
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -131,6 +132,8 @@ private:
     QAction* mnuRepair;
 
     void buildControls();
+    // The design size is the smallest, unless the desktop's font needs more for whole captions.
+    void keepCaptionsWhole();
     // The hour, minute and AM/PM boxes as wide as two characters of the window's font.
     void fitTimeBoxes();
     // The size, place and column widths the user left, or the defaults on the first start.
@@ -175,6 +178,7 @@ private:
     // Runs a handler; an engine error ends it with a message instead of ending the program.
     void guarded(const std::function<void()>& handler);
 
+    QSize m_designSize;
     QString m_folder;
     SiteStore m_store;
     Database& m_db;
