@@ -182,8 +182,9 @@ void frmMain::restorePlacement()
                 screens << screen->availableGeometry();
         const QRect place = WindowPlacement::fitToScreens(
             QRect(*placement.position, *placement.size), screens, minimumSize());
-        resize(place.size());
-        move(place.topLeft());
+        // The window's own place on the desktop, its client area as stored: window managers
+        // honour that whatever the size of their frames.
+        setGeometry(place);
     }
     if (placement.maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -194,7 +195,7 @@ void frmMain::storePlacement() const
     WindowPlacement placement;
     placement.maximized = isMaximized();
     // A maximised window keeps the place and size it goes back to.
-    const QRect normal = placement.maximized ? normalGeometry() : QRect(pos(), size());
+    const QRect normal = placement.maximized ? normalGeometry() : geometry();
     if (normal.isValid()) {
         placement.position = normal.topLeft();
         placement.size = normal.size();

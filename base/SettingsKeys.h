@@ -30,8 +30,8 @@ inline constexpr const char* LimitsGroup = "Limits";
 // In the user's settings file: the transfer limit alerts given this month.
 inline constexpr const char* LimitAlerts = "Limit Alerts";
 
-// In the user's settings file: where the main window was left. Its frame's place, its size,
-// whether it was maximised, and the site list's column widths in pixels.
+// In the user's settings file: where the main window was left. The place and size of its
+// client area, whether it was maximised, and the site list's column widths in pixels.
 inline constexpr const char* MainWindowGroup = "Main Window";
 inline constexpr const char* MainWindowLeft = "Left";
 inline constexpr const char* MainWindowTop = "Top";
