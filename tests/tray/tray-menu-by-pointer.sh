@@ -44,6 +44,8 @@ cp "$build/tarvo" "$work/tarvo"
 mkdir -p "$work/xdg/Tarvo"
 printf '[General]\nInstallation%%20Type=User\n' >"$work/xdg/Tarvo/Tarvo Cobalt Monitor.conf"
 export XDG_CONFIG_DIRS="$work/xdg"
+# The window's size and place go to the user's settings: a private home for them.
+export XDG_CONFIG_HOME="$work/config"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$work/runtime"
 "$build/tarvo-setup" "$work/Tarvo.mdb" >/dev/null || fail "tarvo-setup"
