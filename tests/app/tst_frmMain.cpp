@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -46,6 +48,8 @@ private slots:
     void adminWithoutLogin_data();
     void adminWithoutLogin();
     void titleAndLayout();
+    void storedPlacement_data();
+    void storedPlacement();
     void missingOrBadDatabase_data();
     void missingOrBadDatabase();
     void totalsWithClock();
@@ -340,6 +344,66 @@ void tst_frmMain::titleAndLayout()
     QCOMPARE(QFileInfo(w.TempDir()).permissions() &
                  (QFileDevice::ReadOther | QFileDevice::ReadGroup),
              QFileDevice::Permissions());
+}
+
+void tst_frmMain::storedPlacement_data()
+{
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("columnsAsStored");
+
+    // Left, Top, Width, Height, Column Widths.
+    QTest::newRow("as left") << QStringList{"20", "30", "600", "450", "150,200,80,60"}
+                             << QSize(600, 450) << true;
+    QTest::newRow("on a screen that has gone")
+        << QStringList{"5000", "4000", "600", "450", "150,200,80,60"} << QSize(600, 450) << true;
+    QTest::newRow("larger than the screen")
+        << QStringList{"0", "0", "9000", "9000", "150,200,80,60"}
+        << QGuiApplication::primaryScreen()->availableGeometry().size() << true;
+    QTest::newRow("smaller than the design")
+        << QStringList{"0", "0", "100", "100", "150,200,80,60"} << QSize(523, 426) << true;
+    QTest::newRow("not numbers") << QStringList{"left", "top", "wide", "high", "a,b,c,d"}
+                                 << QSize(523, 426) << false;
+    QTest::newRow("columns of another list")
+        << QStringList{"20", "30", "600", "450", "150,200"} << QSize(600, 450) << false;
+}
+
+void tst_frmMain::storedPlacement()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QSize, size);
+    QFETCH(bool, columnsAsStored);
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Tarvo",
+                       "Tarvo Cobalt Monitor");
+    settings.remove("Main Window");
+    const char* keys[] = {"Left", "Top", "Width", "Height"};
+    for (int i = 0; i < 4; ++i)
+        settings.setValue(QStringLiteral("Main Window/") + keys[i], stored.at(i));
+    settings.setValue("Main Window/Column Widths", stored.at(4).split(','));
+    settings.sync();
+
+    TempDb t;
+    t.addSite(1, "www.a-long-site-name.example", "http://127.0.0.1:8099/stats/a", true);
+    {
+        frmMain w(t.folder());
+        QVERIFY(w.startUp());
+        QCOMPARE(w.size(), size);
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(w.geometry()));
+        auto* list = control<SiteListView>(w, "ListView1");
+        if (columnsAsStored) {
+            QCOMPARE(list->columnWidths(), (QList<int>{150, 200, 80, 60}));
+        } else {
+            // Fitted to the contents, as on a first start.
+            QVERIFY(list->columnWidth(0) >
+                    list->fontMetrics().horizontalAdvance("www.a-long-site-name.example"));
+        }
+        // Closing keeps what the window shows now, in place of what could not be used.
+        w.close();
+    }
+    settings.sync();
+    QCOMPARE(settings.value("Main Window/Width").toInt(), size.width());
+    QCOMPARE(settings.value("Main Window/Column Widths").toStringList().size(), 4);
+    settings.remove("Main Window");
 }
 
 void tst_frmMain::missingOrBadDatabase_data()
