@@ -123,7 +123,6 @@ void SiteListView::addColumns()
     for (int i = 0; i < names.size(); ++i)
         header->setIcon(i, ImageList::icon(images[i]));
     setHeaderItem(header);
-    QTreeWidget::header()->setSectionResizeMode(QHeaderView::Interactive);
     fitColumnsToContents();
 }
 

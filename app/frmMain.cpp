@@ -158,7 +158,7 @@ void frmMain::fitTimeBoxes()
         const QFontMetrics metrics(box->font());
         const int text = std::max(metrics.horizontalAdvance(QStringLiteral("MM")),
                                   metrics.horizontalAdvance(QStringLiteral("00")));
-        // The line edit's own text margins beside the frame.
+        // The 2 pixels the line edit keeps on each side of its text, and room for the cursor.
         const QSize contents(text + 2 * 2 + 2, metrics.height());
         box->setFixedWidth(
             style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, box).width());
@@ -174,12 +174,10 @@ void frmMain::restorePlacement()
     if (!ui->ListView1->setColumnWidths(placement.columnWidths))
         ui->ListView1->fitColumnsToContents();
     if (placement.position && placement.size) {
+        // The primary screen comes first.
         QList<QRect> screens;
-        if (QScreen* primary = QGuiApplication::primaryScreen())
-            screens << primary->availableGeometry();
         for (const QScreen* screen : QGuiApplication::screens())
-            if (screen != QGuiApplication::primaryScreen())
-                screens << screen->availableGeometry();
+            screens << screen->availableGeometry();
         const QRect place = WindowPlacement::fitToScreens(
             QRect(*placement.position, *placement.size), screens, minimumSize());
         // The window's own place on the desktop, its client area as stored: window managers
