@@ -26,7 +26,9 @@ public:
 
     // Adds the four columns with their header images; the user can drag their widths.
     void addColumns();
-    // Each column as wide as its header and its widest text.
+    // Each column as wide as its header and its widest text. Later, a site's name or address
+    // that would not fit widens its column; a shorter one never narrows it, so that a width
+    // the user chose stays.
     void fitColumnsToContents();
     QList<int> columnWidths() const;
     // Widths as columnWidths() gave them; a list for another number of columns is ignored
@@ -79,6 +81,7 @@ protected:
 
 private:
     void onItemChanged(QTreeWidgetItem* item, int column);
+    void widenToFit(int firstRow, int lastRow);
     void requestMenuFromKeyboard();
     // The hint an empty list shows, also given to screen readers.
     void updateEmptyHint();

@@ -50,6 +50,7 @@ private slots:
     void titleAndLayout();
     void storedPlacement_data();
     void storedPlacement();
+    void longerSiteTextsWidenTheirColumns();
     void missingOrBadDatabase_data();
     void missingOrBadDatabase();
     void totalsWithClock();
@@ -404,6 +405,33 @@ void tst_frmMain::storedPlacement()
     QCOMPARE(settings.value("Main Window/Width").toInt(), size.width());
     QCOMPARE(settings.value("Main Window/Column Widths").toStringList().size(), 4);
     settings.remove("Main Window");
+}
+
+void tst_frmMain::longerSiteTextsWidenTheirColumns()
+{
+    TempDb t;
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    auto* list = control<SiteListView>(w, "ListView1");
+    const QString name = QStringLiteral("www.a-site-added-after-the-start.example");
+    const QString url = QStringLiteral("http://127.0.0.1:8099/cgi-bin/stats/added-after");
+    QTreeWidgetItem* row = list->addRow(name, url, "Site1");
+    QVERIFY(list->columnWidth(0) > list->fontMetrics().horizontalAdvance(name));
+    QVERIFY(list->columnWidth(1) > list->fontMetrics().horizontalAdvance(url));
+
+    // Renamed longer: wider again.
+    const QString longer = name + QStringLiteral("-and-renamed");
+    row->setText(0, longer);
+    QVERIFY(list->columnWidth(0) > list->fontMetrics().horizontalAdvance(longer));
+
+    // A width the user dragged narrower stays through a run's pictures and texts.
+    list->setColumnWidth(0, 60);
+    list->setColumnWidth(1, 70);
+    list->applyLook(row, false);
+    list->setStatusIcon(row, 3);
+    row->setText(2, QStringLiteral("Parsing ... a long status text of the run"));
+    QCOMPARE(list->columnWidth(0), 60);
+    QCOMPARE(list->columnWidth(1), 70);
 }
 
 void tst_frmMain::missingOrBadDatabase_data()
