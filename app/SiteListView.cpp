@@ -135,17 +135,21 @@ void SiteListView::addColumns()
     for (int i = 0; i < names.size(); ++i)
         header->setIcon(i, ImageList::icon(images[i]));
     setHeaderItem(header);
-    fitColumnsToContents();
+    for (int c = 0; c < columnCount(); ++c)
+        resizeColumnToContents(c);
 }
 
 void SiteListView::fitColumnsToContents()
 {
     for (int c = 0; c < columnCount(); ++c)
         resizeColumnToContents(c);
+    m_widenToFit = true;
 }
 
 void SiteListView::widenToFit(int firstRow, int lastRow)
 {
+    if (!m_widenToFit)
+        return;
     for (const int c : {ColName, ColUrl}) {
         if (c >= columnCount())
             continue;
@@ -171,6 +175,7 @@ bool SiteListView::setColumnWidths(const QList<int>& widths)
         return false;
     for (int c = 0; c < columnCount(); ++c)
         setColumnWidth(c, widths.at(c));
+    m_widenToFit = true;
     return true;
 }
 

@@ -24,11 +24,12 @@ public:
 
     static QString emptyHint();
 
-    // Adds the four columns with their header images; the user can drag their widths.
+    // Adds the four columns, as wide as their headers, with their header images; the user
+    // can drag their widths.
     void addColumns();
-    // Each column as wide as its header and its widest text. Later, a site's name or address
-    // that would not fit widens its column; a shorter one never narrows it, so that a width
-    // the user chose stays.
+    // Each column as wide as its header and its widest text. From then on, and from
+    // setColumnWidths() on, a site's name or address that would not fit widens its column; a
+    // shorter one never narrows it, so that a width the user chose stays.
     void fitColumnsToContents();
     QList<int> columnWidths() const;
     // Widths as columnWidths() gave them; a list for another number of columns is ignored
@@ -88,4 +89,6 @@ private:
 
     bool m_grid = false;
     bool m_mouseDown = false;
+    // Set once the widths are fitted or restored: rows loaded before that are fitted at once.
+    bool m_widenToFit = false;
 };
