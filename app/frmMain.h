@@ -9,16 +9,10 @@
 #include <memory>
 
 class QAction;
-class QCheckBox;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QProgressBar;
-class QRadioButton;
-class QStatusBar;
 class QTimer;
-class QToolButton;
 class QTreeWidgetItem;
 class CheckRun;
 class PageFile;
