@@ -10,6 +10,7 @@
 #include "collect/SetBytes.h"
 #include "tray/clsSysTray.h"
 #include "ui/ImageList.h"
+#include "ui_frmMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,9 +33,9 @@ void frmMain::LockControls(int lock)
         statusPanel1->setText(QLatin1String(Idle));
         statusPanel2->clear();
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{cmdAbout, cmdApply, cmdCheck, cmdPass,
-                                                      cmdExit, cmdCalendar, txtAMPM, txtTime,
-                                                      txtTime2, cmdGraph, chkGrid, chkDial})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ui->cmdAbout, ui->cmdApply, ui->cmdCheck, ui->cmdPass, ui->cmdExit, ui->cmdCalendar,
+             ui->txtAMPM, ui->txtTime, ui->txtTime2, ui->cmdGraph, ui->chkGrid, ui->chkDial})
         w->setEnabled(enable);
 }
 
@@ -43,25 +44,25 @@ void frmMain::connectCheckRun()
     connect(m_run, &CheckRun::rowReached, ProgressBar1, &QProgressBar::setValue);
     connect(m_run, &CheckRun::rowsFinished, ProgressBar1, &QProgressBar::setValue);
     connect(m_run, &CheckRun::siteStarted, this, [this](int row) {
-        QTreeWidgetItem* item = ListView1->row(row);
-        ListView1->setStatusIcon(item, ImageList::StatusFetching);
+        QTreeWidgetItem* item = ui->ListView1->row(row);
+        ui->ListView1->setStatusIcon(item, ImageList::StatusFetching);
         item->setText(SiteListView::ColStatus, QStringLiteral("Gathering Data ..."));
         item->setText(SiteListView::ColTransferred, QStringLiteral("----"));
-        ListView1->setBold(item, true);
+        ui->ListView1->setBold(item, true);
     });
     connect(m_run, &CheckRun::statusText, statusPanel1, &QLabel::setText);
     connect(m_run, &CheckRun::bytesReceived, this, [this](qint32 count) {
         statusPanel2->setText(QStringLiteral("( %1 ) Bytes Transferred").arg(count));
     });
     connect(m_run, &CheckRun::parsing, this, [this](int row) {
-        ListView1->row(row)->setText(SiteListView::ColStatus, QStringLiteral("Parsing ..."));
+        ui->ListView1->row(row)->setText(SiteListView::ColStatus, QStringLiteral("Parsing ..."));
     });
     connect(m_run, &CheckRun::siteBytes, this, &frmMain::ParseStatsPage);
     connect(m_run, &CheckRun::siteDone, this, &frmMain::paintIdleRow);
     connect(m_run, &CheckRun::siteFailed, this, [this](int row, const QString& description) {
         paintIdleRow(row);
-        ListView1->row(row)->setText(SiteListView::ColTransferred,
-                                     QStringLiteral("Error: ") + description);
+        ui->ListView1->row(row)->setText(SiteListView::ColTransferred,
+                                         QStringLiteral("Error: ") + description);
     });
     connect(m_run, &CheckRun::runFailed, this, &frmMain::reportRunFailure);
     connect(m_run, &CheckRun::finished, this, &frmMain::endOfRun);
@@ -76,20 +77,20 @@ void frmMain::CheckSites()
 {
     if (!m_run || m_run->isRunning() || m_unloading)
         return;
-    const int rows = ListView1->rowCount();
+    const int rows = ui->ListView1->rowCount();
     if (rows == 0)
         return;
     QList<CheckRun::Site> sites;
     sites.reserve(rows);
     for (int row = 1; row <= rows; ++row) {
-        const QTreeWidgetItem* item = ListView1->row(row);
+        const QTreeWidgetItem* item = ui->ListView1->row(row);
         sites.append({SiteListView::tag(item), item->text(SiteListView::ColUrl),
                       SiteListView::isChecked(item)});
     }
     m_runFailure.clear();
     ProgressBar1->setMaximum(rows);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    lblToday->setText(QStringLiteral("----"));
+    ui->lblToday->setText(QStringLiteral("----"));
     m_sysTray->ChangeToolTip(QStringLiteral("Collecting Information ..."));
     LockControls(1);
     m_run->start(sites);
@@ -100,20 +101,20 @@ void frmMain::CheckSites()
 
 void frmMain::ParseStatsPage(int row, const QString& byteText)
 {
-    ListView1->row(row)->setText(SiteListView::ColTransferred, byteText);
+    ui->ListView1->row(row)->setText(SiteListView::ColTransferred, byteText);
 }
 
 void frmMain::paintIdleRow(int row)
 {
-    QTreeWidgetItem* item = ListView1->row(row);
-    ListView1->setStatusIcon(item, ImageList::StatusIdle);
+    QTreeWidgetItem* item = ui->ListView1->row(row);
+    ui->ListView1->setStatusIcon(item, ImageList::StatusIdle);
     item->setText(SiteListView::ColStatus, QLatin1String(Idle));
-    ListView1->setBold(item, false);
+    ui->ListView1->setBold(item, false);
 }
 
 void frmMain::endOfRun(double total)
 {
-    lblToday->setText(SetBytes(total));
+    ui->lblToday->setText(SetBytes(total));
     QApplication::restoreOverrideCursor();
     ProgressBar1->setValue(0);
     LockControls(0);

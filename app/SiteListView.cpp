@@ -29,6 +29,18 @@ SiteListView::SiteListView(QWidget* parent) : QTreeWidget(parent)
     connect(model(), &QAbstractItemModel::rowsInserted, this, &SiteListView::updateEmptyHint);
     connect(model(), &QAbstractItemModel::rowsRemoved, this, &SiteListView::updateEmptyHint);
     connect(model(), &QAbstractItemModel::modelReset, this, &SiteListView::updateEmptyHint);
+    connect(model(), &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                if (!parent.isValid())
+                    widenToFit(first, last);
+            });
+    connect(model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                   const QList<int>& roles) {
+                if (topLeft.column() <= ColUrl &&
+                    (roles.isEmpty() || roles.contains(Qt::DisplayRole)))
+                    widenToFit(topLeft.row(), bottomRight.row());
+            });
     updateEmptyHint();
     connect(this, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { emit itemClick(item); });
@@ -123,9 +135,48 @@ void SiteListView::addColumns()
     for (int i = 0; i < names.size(); ++i)
         header->setIcon(i, ImageList::icon(images[i]));
     setHeaderItem(header);
-    const int quarter = (width() - 2 * frameWidth()) / 4;
-    for (int i = 0; i < names.size(); ++i)
-        setColumnWidth(i, quarter);
+    for (int c = 0; c < columnCount(); ++c)
+        resizeColumnToContents(c);
+}
+
+void SiteListView::fitColumnsToContents()
+{
+    for (int c = 0; c < columnCount(); ++c)
+        resizeColumnToContents(c);
+    m_widenToFit = true;
+}
+
+void SiteListView::widenToFit(int firstRow, int lastRow)
+{
+    if (!m_widenToFit)
+        return;
+    for (const int c : {ColName, ColUrl}) {
+        if (c >= columnCount())
+            continue;
+        int needed = columnWidth(c);
+        for (int r = firstRow; r <= lastRow; ++r)
+            needed = std::max(needed, sizeHintForIndex(model()->index(r, c)).width());
+        if (needed > columnWidth(c))
+            setColumnWidth(c, needed);
+    }
+}
+
+QList<int> SiteListView::columnWidths() const
+{
+    QList<int> widths;
+    for (int c = 0; c < columnCount(); ++c)
+        widths << columnWidth(c);
+    return widths;
+}
+
+bool SiteListView::setColumnWidths(const QList<int>& widths)
+{
+    if (widths.size() != columnCount())
+        return false;
+    for (int c = 0; c < columnCount(); ++c)
+        setColumnWidth(c, widths.at(c));
+    m_widenToFit = true;
+    return true;
 }
 
 QTreeWidgetItem* SiteListView::addRow(const QString& name, const QString& url, const QString& tag)

@@ -24,8 +24,17 @@ public:
 
     static QString emptyHint();
 
-    // Adds the four columns, each a quarter of the list's width, with their header images.
+    // Adds the four columns, as wide as their headers, with their header images; the user
+    // can drag their widths.
     void addColumns();
+    // Each column as wide as its header and its widest text. From then on, and from
+    // setColumnWidths() on, a site's name or address that would not fit widens its column; a
+    // shorter one never narrows it, so that a width the user chose stays.
+    void fitColumnsToContents();
+    QList<int> columnWidths() const;
+    // Widths as columnWidths() gave them; a list for another number of columns is ignored
+    // and false returned.
+    bool setColumnWidths(const QList<int>& widths);
 
     QTreeWidgetItem* addRow(const QString& name, const QString& url, const QString& tag);
     int rowCount() const { return topLevelItemCount(); }
@@ -73,10 +82,13 @@ protected:
 
 private:
     void onItemChanged(QTreeWidgetItem* item, int column);
+    void widenToFit(int firstRow, int lastRow);
     void requestMenuFromKeyboard();
     // The hint an empty list shows, also given to screen readers.
     void updateEmptyHint();
 
     bool m_grid = false;
     bool m_mouseDown = false;
+    // Set once the widths are fitted or restored: rows loaded before that are fitted at once.
+    bool m_widenToFit = false;
 };

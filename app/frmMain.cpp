@@ -9,10 +9,12 @@
 #include "app/SiteListView.h"
 #include "app/StoredPreferences.h"
 #include "app/TempFolder.h"
+#include "app/WindowPlacement.h"
 #include "app/frmPopulate.h"
 #include "app/frmTrustCertificate.h"
 #include "app/modTarvo.h"
 #include "base/Clock.h"
+#include "base/SettingsKeys.h"
 #include "collect/CheckRun.h"
 #include "collect/PageFile.h"
 #include "collect/SetBytes.h"
@@ -31,8 +33,8 @@
 #include "tray/frmAbout.h"
 #include "ui/Dialogs.h"
 #include "ui/ImageList.h"
-#include "ui/Twips.h"
 #include "ui/UrlOpener.h"
+#include "ui_frmMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,7 +51,9 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidgetItem>
@@ -67,61 +71,19 @@ QString frmMain::applicationTitle()
         .arg(TARVO_VERSION_PATCH);
 }
 
-namespace {
-QFont boldened(QFont f)
-{
-    f.setBold(true);
-    return f;
-}
-
-// A button with its picture above the caption.
-QToolButton* pictureButton(QWidget* parent, const char* name, const QString& caption,
-                           const QIcon& icon, const QRect& place, bool bold)
-{
-    auto* b = new QToolButton(parent);
-    b->setText(caption);
-    b->setIcon(icon);
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setFocusPolicy(Qt::StrongFocus);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(place);
-    b->setIconSize(QSize(24, 24));
-    if (bold)
-        b->setFont(boldened(b->font()));
-    return b;
-}
-
-QLineEdit* timeBox(QWidget* parent, const char* name, const QString& text, int left, int top)
-{
-    auto* box = new QLineEdit(text, parent);
-    box->setObjectName(QLatin1String(name));
-    box->setAccessibleName(QLatin1String(name));
-    box->setGeometry(twipsRect(left, top, 375, 285));
-    box->setMaxLength(2);
-    box->setAlignment(Qt::AlignCenter);
-    box->setTextMargins(0, 0, 0, 0);
-    return box;
-}
-} // namespace
-
 frmMain::frmMain(const QString& folder, QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QMainWindow(parent), ui(std::make_unique<Ui::frmMain>()),
       m_folder(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder),
       m_store(folder.isEmpty() ? DatabaseLocation::find(m_folder).path()
                                : QDir(folder).filePath(QLatin1String(DatabaseLocation::FileName))),
       m_db(m_store.db()), m_data(m_store.data())
 {
-    setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("Tarvo Cobalt Server Data Transfer Monitor"));
+    ui->setupUi(this);
     setWindowIcon(ImageList::icon(ImageList::SiteChecked));
-    // The layout is measured for a small dialog font.
-    QFont small = font();
-    small.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), small.family()});
-    small.setPointSizeF(8);
-    setFont(small);
     buildControls();
     buildMenus();
+    m_designSize = minimumSize();
+    keepCaptionsWhole();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     m_http = new ickHTTP(this);
@@ -143,121 +105,26 @@ QString frmMain::databasePath() const
 
 void frmMain::buildControls()
 {
-    auto* central = new QWidget(this);
-    central->setObjectName(QStringLiteral("centralArea"));
-    setCentralWidget(central);
-    setFixedSize(twips(7845), twips(6390));
+    ui->cmdApply->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    ui->cmdPass->setIcon(ImageList::icon(27));
+    ui->cmdAbout->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    ui->cmdCheck->setIcon(ImageList::icon(7));
+    ui->cmdExit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    ui->lbltot->installEventFilter(this);
+    fitTimeBoxes();
 
-    Frame1 = new QGroupBox(QStringLiteral(" Site List "), central);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(twipsRect(0, 0, 7815, 4095));
-
-    ListView1 = new SiteListView(Frame1);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setAccessibleName(QStringLiteral("Site list"));
-    ListView1->setGeometry(twipsRect(120, 240, 7575, 3375));
-
-    chkGrid = new QCheckBox(QStringLiteral("Gridlines ON/OFF"), Frame1);
-    chkGrid->setObjectName(QStringLiteral("chkGrid"));
-    chkGrid->setGeometry(twipsRect(120, 3720, 1695, 255));
-
-    lblSites = new QLabel(QStringLiteral("(0 Sites)"), Frame1);
-    lblSites->setObjectName(QStringLiteral("lblSites"));
-    lblSites->setGeometry(twipsRect(1800, 3720, 975, 255));
-    lblSites->setAlignment(Qt::AlignCenter);
-
-    lblToday = new QLabel(QStringLiteral("N/A"), Frame1);
-    lblToday->setObjectName(QStringLiteral("lblToday"));
-    lblToday->setGeometry(twipsRect(2880, 3720, 975, 255));
-    lblToday->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblToday->setFont(boldened(lblToday->font()));
-
-    Label4 = new QLabel(QStringLiteral("Total Yesterday"), Frame1);
-    Label4->setObjectName(QStringLiteral("Label4"));
-    Label4->setGeometry(twipsRect(3960, 3720, 1455, 255));
-    Label4->setIndent(4);
-
-    lblTotal = new QLabel(QStringLiteral("N/A"), Frame1);
-    lblTotal->setObjectName(QStringLiteral("lblTotal"));
-    lblTotal->setGeometry(twipsRect(5160, 3720, 1215, 255));
-    lblTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblTotal->setFont(boldened(lblTotal->font()));
-
-    lbltot = new QLabel(QStringLiteral("Total This Month"), Frame1);
-    lbltot->setObjectName(QStringLiteral("lbltot"));
-    lbltot->setGeometry(twipsRect(6480, 3720, 1215, 255));
-    lbltot->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lbltot->setToolTip(QStringLiteral(
-        "Check the sites you want data from and click this to re-calculate those sites."));
-    lbltot->setCursor(Qt::PointingHandCursor);
-    lbltot->setFocusPolicy(Qt::TabFocus);
-    lbltot->installEventFilter(this);
-
-    Frame4 = new QGroupBox(QStringLiteral("History"), central);
-    Frame4->setObjectName(QStringLiteral("Frame4"));
-    Frame4->setGeometry(twipsRect(60, 4200, 2055, 975));
-    cmdCalendar = new QRadioButton(QStringLiteral("&Calendar"), Frame4);
-    cmdCalendar->setObjectName(QStringLiteral("cmdCalendar"));
-    cmdCalendar->move(twips(480), twips(340) - 4);
-    cmdGraph = new QRadioButton(QStringLiteral("&Graph"), Frame4);
-    cmdGraph->setObjectName(QStringLiteral("cmdGraph"));
-    cmdGraph->move(twips(480), twips(650) - 4);
-
-    Frame2 = new QGroupBox(QStringLiteral("Scheduler"), central);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    Frame2->setGeometry(twipsRect(2160, 4200, 5655, 975));
-    Frame3 = new QGroupBox(Frame2);
-    Frame3->setObjectName(QStringLiteral("Frame3"));
-    Frame3->setGeometry(twipsRect(120, 160, 3855, 735));
-    Label1 =
-        new QLabel(QStringLiteral("Enter the time you want to check every day/night:"), Frame3);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->move(twips(120), twips(120) - 4);
-    chkDial = new QCheckBox(QStringLiteral("Auto-Dial if not connected"), Frame3);
-    chkDial->setObjectName(QStringLiteral("chkDial"));
-    chkDial->move(twips(120), twips(380));
-    chkDial->setToolTip(
-        QStringLiteral("Uncheck this if you are on a permanent connection. i.e Cable, DSL"));
-    txtTime = timeBox(Frame3, "txtTime", QStringLiteral("2"), 2400, 360);
-    Label2 = new QLabel(QStringLiteral(":"), Frame3);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(twipsRect(2800, 360, 80, 285));
-    Label2->setFont(boldened(Label2->font()));
-    txtTime2 = timeBox(Frame3, "txtTime2", QStringLiteral("20"), 2880, 360);
-    txtAMPM = timeBox(Frame3, "txtAMPM", QStringLiteral("AM"), 3240, 360);
-    cmdApply = pictureButton(Frame2, "cmdApply", QStringLiteral("&Apply"),
-                             style()->standardIcon(QStyle::SP_DialogApplyButton),
-                             twipsRect(4080, 170, 1455, 735), false);
-    cmdApply->setToolTip(QStringLiteral("Click here after setting a new time to save the change."));
-
-    cmdPass = pictureButton(central, "cmdPass", QStringLiteral("&Change Login/Pass"),
-                            ImageList::icon(27), twipsRect(30, 5280, 2055, 855), true);
-    cmdAbout = pictureButton(central, "cmdAbout", QStringLiteral("About"),
-                             style()->standardIcon(QStyle::SP_MessageBoxInformation),
-                             twipsRect(2160, 5280, 1815, 855), true);
-    cmdCheck = pictureButton(central, "cmdCheck", QStringLiteral("&Check Now ..."),
-                             ImageList::icon(7), twipsRect(4080, 5280, 1815, 855), true);
-    cmdExit = pictureButton(central, "cmdExit", QStringLiteral("E&xit"),
-                            style()->standardIcon(QStyle::SP_DialogCloseButton),
-                            twipsRect(6000, 5280, 1815, 855), true);
-
-    StatusBar1 = new QStatusBar(central);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setGeometry(twipsRect(0, 6135, 7845, 255));
-    StatusBar1->setSizeGripEnabled(false);
     statusPanel1 = new QLabel(QStringLiteral("Idle ..."));
     statusPanel1->setObjectName(QStringLiteral("statusPanel1"));
     statusPanel2 = new QLabel;
     statusPanel2->setObjectName(QStringLiteral("statusPanel2"));
-    statusPanel2->setMinimumWidth(twips(3000));
-    StatusBar1->addWidget(statusPanel1, 1);
-    StatusBar1->addWidget(statusPanel2, 0);
-    ProgressBar1 = new QProgressBar(central);
+    ProgressBar1 = new QProgressBar;
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(twipsRect(6720, 6175, 1095, 180));
+    ProgressBar1->setAccessibleName(QStringLiteral("Check progress"));
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setValue(0);
-    ProgressBar1->raise();
+    ui->StatusBar1->addWidget(statusPanel1, 1);
+    ui->StatusBar1->addWidget(statusPanel2, 0);
+    ui->StatusBar1->addPermanentWidget(ProgressBar1);
 
     tmrSchedule = new QTimer(this);
     tmrSchedule->setObjectName(QStringLiteral("tmrSchedule"));
@@ -265,6 +132,79 @@ void frmMain::buildControls()
     tmrModem = new QTimer(this);
     tmrModem->setObjectName(QStringLiteral("tmrModem"));
     tmrModem->setInterval(500);
+}
+
+void frmMain::keepCaptionsWhole()
+{
+    const QSize needed = m_designSize.expandedTo(layout()->totalMinimumSize());
+    // Growing the smallest size grows a window that is smaller.
+    if (needed != minimumSize())
+        setMinimumSize(needed);
+}
+
+bool frmMain::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    // A caption or total that changed may need more room than the window has.
+    if (event->type() == QEvent::LayoutRequest)
+        keepCaptionsWhole();
+    return handled;
+}
+
+void frmMain::fitTimeBoxes()
+{
+    for (QLineEdit* box : {ui->txtTime, ui->txtTime2, ui->txtAMPM}) {
+        QStyleOptionFrame option;
+        option.initFrom(box);
+        option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+        const QFontMetrics metrics(box->font());
+        const int text = std::max(metrics.horizontalAdvance(QStringLiteral("MM")),
+                                  metrics.horizontalAdvance(QStringLiteral("00")));
+        // The 2 pixels the line edit keeps on each side of its text, and room for the cursor.
+        const QSize contents(text + 2 * 2 + 2, metrics.height());
+        box->setFixedWidth(
+            style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, box).width());
+    }
+}
+
+void frmMain::restorePlacement()
+{
+    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
+                             QLatin1String(SettingsKeys::Organisation),
+                             QLatin1String(SettingsKeys::Application));
+    const WindowPlacement placement = WindowPlacement::read(settings);
+    if (!ui->ListView1->setColumnWidths(placement.columnWidths))
+        ui->ListView1->fitColumnsToContents();
+    if (placement.position && placement.size) {
+        // The primary screen comes first.
+        QList<QRect> screens;
+        for (const QScreen* screen : QGuiApplication::screens())
+            screens << screen->availableGeometry();
+        const QRect place = WindowPlacement::fitToScreens(
+            QRect(*placement.position, *placement.size), screens, minimumSize());
+        // The window's own place on the desktop, its client area as stored: window managers
+        // honour that whatever the size of their frames.
+        setGeometry(place);
+    }
+    if (placement.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void frmMain::storePlacement() const
+{
+    WindowPlacement placement;
+    placement.maximized = isMaximized();
+    // A maximised window keeps the place and size it goes back to.
+    const QRect normal = placement.maximized ? normalGeometry() : geometry();
+    if (normal.isValid()) {
+        placement.position = normal.topLeft();
+        placement.size = normal.size();
+    }
+    placement.columnWidths = ui->ListView1->columnWidths();
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
+                       QLatin1String(SettingsKeys::Organisation),
+                       QLatin1String(SettingsKeys::Application));
+    placement.write(settings);
 }
 
 void frmMain::buildMenus()
@@ -317,9 +257,9 @@ void frmMain::buildDialling()
     m_netDial->setObjectName(QStringLiteral("ickNetDial1"));
     DialControl::Controls dial;
     dial.window = this;
-    dial.chkDial = chkDial;
-    dial.schedule = {txtTime, txtTime2, txtAMPM, cmdApply};
-    dial.Frame1 = Frame1;
+    dial.chkDial = ui->chkDial;
+    dial.schedule = {ui->txtTime, ui->txtTime2, ui->txtAMPM, ui->cmdApply};
+    dial.Frame1 = ui->Frame1;
     dial.statusPanel1 = statusPanel1;
     dial.tmrModem = tmrModem;
     dial.trayTip = [this](const QString& tip) {
@@ -332,11 +272,11 @@ void frmMain::buildDialling()
 
     ScheduleControl::Controls schedule;
     schedule.window = this;
-    schedule.txtTime = txtTime;
-    schedule.txtTime2 = txtTime2;
-    schedule.txtAMPM = txtAMPM;
-    schedule.cmdApply = cmdApply;
-    schedule.chkDial = chkDial;
+    schedule.txtTime = ui->txtTime;
+    schedule.txtTime2 = ui->txtTime2;
+    schedule.txtAMPM = ui->txtAMPM;
+    schedule.cmdApply = ui->cmdApply;
+    schedule.chkDial = ui->chkDial;
     schedule.lockControls = [this](int lock) { LockControls(lock); };
     schedule.checkSites = [this]() { CheckSites(); };
     schedule.checking = [this]() { return isChecking(); };
@@ -351,14 +291,14 @@ QString frmMain::ConnectionKind()
 void frmMain::connectHandlers()
 {
     const auto handle = [this](auto handler) { return [this, handler]() { guarded(handler); }; };
-    connect(cmdExit, &QToolButton::clicked, this, &QWidget::close);
-    connect(cmdCheck, &QToolButton::clicked, this, handle([this]() { cmdCheck_Click(); }));
-    connect(cmdAbout, &QToolButton::clicked, this, &frmMain::cmdAbout_Click);
-    connect(cmdPass, &QToolButton::clicked, this, handle([this]() { cmdPass_Click(); }));
-    connect(chkGrid, &QCheckBox::toggled, this, handle([this]() { chkGrid_Click(); }));
-    connect(chkDial, &QCheckBox::toggled, this,
+    connect(ui->cmdExit, &QToolButton::clicked, this, &QWidget::close);
+    connect(ui->cmdCheck, &QToolButton::clicked, this, handle([this]() { cmdCheck_Click(); }));
+    connect(ui->cmdAbout, &QToolButton::clicked, this, &frmMain::cmdAbout_Click);
+    connect(ui->cmdPass, &QToolButton::clicked, this, handle([this]() { cmdPass_Click(); }));
+    connect(ui->chkGrid, &QCheckBox::toggled, this, handle([this]() { chkGrid_Click(); }));
+    connect(ui->chkDial, &QCheckBox::toggled, this,
             handle([this]() { m_dialControl->chkDial_Click(); }));
-    connect(cmdApply, &QToolButton::clicked, this,
+    connect(ui->cmdApply, &QToolButton::clicked, this,
             handle([this]() { m_scheduleControl->cmdApply_Click(); }));
     connect(tmrSchedule, &QTimer::timeout, this,
             handle([this]() { m_scheduleControl->tmrSchedule_Timer(); }));
@@ -368,14 +308,14 @@ void frmMain::connectHandlers()
     connect(m_netDial, &ickNetDial::Connected, this, [this](qint32 handle) {
         guarded([this, handle]() { m_dialControl->ickNetDial1_Connected(handle); });
     });
-    connect(ListView1, &SiteListView::itemCheck, this, [this](QTreeWidgetItem* item) {
+    connect(ui->ListView1, &SiteListView::itemCheck, this, [this](QTreeWidgetItem* item) {
         guarded([this, item]() { ListView1_ItemCheck(item); });
     });
-    connect(ListView1, &SiteListView::itemClick, this, [this](QTreeWidgetItem* item) {
+    connect(ui->ListView1, &SiteListView::itemClick, this, [this](QTreeWidgetItem* item) {
         guarded([this, item]() { ListView1_ItemClick(item); });
     });
-    connect(ListView1, &SiteListView::menuKey, this, &frmMain::ListviewPopup);
-    connect(ListView1, &SiteListView::mouseUp, this,
+    connect(ui->ListView1, &SiteListView::menuKey, this, &frmMain::ListviewPopup);
+    connect(ui->ListView1, &SiteListView::mouseUp, this,
             [this](Qt::MouseButton button, Qt::KeyboardModifiers, float x, float y) {
                 ListView1_MouseUp(button, x, y);
             });
@@ -383,10 +323,10 @@ void frmMain::connectHandlers()
     auto* history = new HistoryCommands(
         m_db,
         [this]() {
-            return SiteSelection{ListView1->rowCount(), ListView1->checkedTags()};
+            return SiteSelection{ui->ListView1->rowCount(), ui->ListView1->checkedTags()};
         },
         this);
-    history->attach(cmdCalendar, cmdGraph);
+    history->attach(ui->cmdCalendar, ui->cmdGraph);
 
     // The tray menu's commands run once the menu has finished with the click that chose
     // them: they remove the icon and may start a whole check run.
@@ -438,7 +378,7 @@ void frmMain::Form_Load()
 {
     m_tempDir = TempFolder::create();
     m_pageFile = std::make_unique<PageFile>(m_tempDir);
-    ListView1->addColumns();
+    ui->ListView1->addColumns();
     m_installType = AppSettings::installType();
     m_run = new CheckRun(m_data, *m_pageFile, *m_http, this);
     m_run->setObjectName(QStringLiteral("CheckRun1"));
@@ -447,7 +387,7 @@ void frmMain::Form_Load()
                                 []() { return std::make_unique<ickHTTP>(); });
     connectCheckRun();
     BuildListMenu();
-    m_commands = std::make_unique<SiteListCommands>(*ListView1, m_data, m_db, *lblSites,
+    m_commands = std::make_unique<SiteListCommands>(*ui->ListView1, m_data, m_db, *ui->lblSites,
                                                     m_installType, this);
 }
 
@@ -499,6 +439,7 @@ bool frmMain::startUp()
         modTarvo::Pause(0);
         restorePreferences();
         advance();
+        restorePlacement();
     } catch (const EngineError& e) {
         if (m_populate)
             m_populate->close();
@@ -512,7 +453,7 @@ bool frmMain::startUp()
     }
     tmrSchedule->start();
     // Sites past their monthly limits are told at start-up and after every run.
-    auto* limits = new LimitWatch(m_db, ListView1, m_sysTray, this);
+    auto* limits = new LimitWatch(m_db, ui->ListView1, m_sysTray, this);
     connect(m_run, &CheckRun::finished, limits, &LimitWatch::check);
     limits->check();
     guarded([this]() { promptForAdminLogin(); });
@@ -529,7 +470,7 @@ void frmMain::showAfterStartUp()
 
 void frmMain::setSitesLabel(int count)
 {
-    lblSites->setText(QStringLiteral("(%1 Sites)").arg(count));
+    ui->lblSites->setText(QStringLiteral("(%1 Sites)").arg(count));
 }
 
 void frmMain::populateSites()
@@ -556,12 +497,12 @@ void frmMain::populateSites()
             continue;
         }
         QTreeWidgetItem* row =
-            ListView1->addRow(m_data.field(QStringLiteral("SiteName")).toString(),
-                              m_data.field(QStringLiteral("URL")).toString(), table);
+            ui->ListView1->addRow(m_data.field(QStringLiteral("SiteName")).toString(),
+                                  m_data.field(QStringLiteral("URL")).toString(), table);
         const QVariant checked = m_data.field(QStringLiteral("Checked"));
         if (checked.isValid()) {
-            ListView1->applyLook(row, checked.toBool());
-            ListView1->setChecked(row, checked.toBool());
+            ui->ListView1->applyLook(row, checked.toBool());
+            ui->ListView1->setChecked(row, checked.toBool());
         }
         ++loaded;
         m_populate->ProgressBar1->setValue(loaded);
@@ -580,19 +521,19 @@ void frmMain::restorePreferences()
 {
     const StoredPreferences p = StoredPreferences::read(m_data);
     if (p.hasSchedule) {
-        txtTime->setText(p.hour);
-        txtTime2->setText(p.minute);
-        txtAMPM->setText(p.ampm);
+        ui->txtTime->setText(p.hour);
+        ui->txtTime2->setText(p.minute);
+        ui->txtAMPM->setText(p.ampm);
     }
 
     if (p.gridlines) {
-        if (chkGrid->isChecked())
+        if (ui->chkGrid->isChecked())
             chkGrid_Click();
         else
-            chkGrid->setChecked(true);
+            ui->chkGrid->setChecked(true);
         m_data.selectTable(QStringLiteral("System"));
     } else {
-        ListView1->setGridLines(false);
+        ui->ListView1->setGridLines(false);
     }
 
     m_dialControl->restore(p.connection, p.ispChosen);
@@ -624,7 +565,7 @@ void frmMain::promptForAdminLogin()
 
 void frmMain::showLoginDialog(bool modal)
 {
-    QTreeWidgetItem* selected = ListView1->selectedRow();
+    QTreeWidgetItem* selected = ui->ListView1->selectedRow();
     const QString table = SiteListView::tag(selected);
     if (!frmPass::canOpen(m_installType, table, this))
         return;
@@ -656,22 +597,24 @@ void frmMain::cmdAbout_Click()
 
 void frmMain::CalcMonthTotal()
 {
-    lblTotal->setText(QStringLiteral("----"));
+    ui->lblTotal->setText(QStringLiteral("----"));
     modTarvo::Pause(0);
-    lblTotal->setText(SetBytes(Totals::month(m_db, ListView1->checkedTags(), Clock::today())));
+    ui->lblTotal->setText(
+        SetBytes(Totals::month(m_db, ui->ListView1->checkedTags(), Clock::today())));
 }
 
 void frmMain::CalcYesterdayTotal()
 {
-    lblToday->setText(QStringLiteral("----"));
+    ui->lblToday->setText(QStringLiteral("----"));
     modTarvo::Pause(0);
-    lblToday->setText(SetBytes(Totals::yesterday(m_db, ListView1->checkedTags(), Clock::today())));
+    ui->lblToday->setText(
+        SetBytes(Totals::yesterday(m_db, ui->ListView1->checkedTags(), Clock::today())));
 }
 
 void frmMain::ListView1_ItemCheck(QTreeWidgetItem* item)
 {
     const bool checked = SiteListView::isChecked(item);
-    ListView1->applyLook(item, checked);
+    ui->ListView1->applyLook(item, checked);
     try {
         m_data.selectTable(SiteListView::tag(item));
         m_data.edit();
@@ -680,8 +623,8 @@ void frmMain::ListView1_ItemCheck(QTreeWidgetItem* item)
     } catch (const EngineError&) {
         // The row keeps showing what is stored.
         m_data.cancelUpdate();
-        ListView1->setChecked(item, !checked);
-        ListView1->applyLook(item, !checked);
+        ui->ListView1->setChecked(item, !checked);
+        ui->ListView1->applyLook(item, !checked);
         throw;
     }
 }
@@ -707,7 +650,7 @@ void frmMain::ListviewPopup(const QPoint& point)
     // The site commands would change the list under a running check.
     if (isChecking())
         return;
-    ListviewCommand(m_cMenu->chooseAt(ListView1->viewport()->mapToGlobal(point)));
+    ListviewCommand(m_cMenu->chooseAt(ui->ListView1->viewport()->mapToGlobal(point)));
 }
 
 void frmMain::ListviewCommand(const QString& key)
@@ -802,8 +745,8 @@ void frmMain::openHelp()
 void frmMain::chkGrid_Click()
 {
     m_data.selectTable(QStringLiteral("System"));
-    const bool on = chkGrid->isChecked();
-    ListView1->setGridLines(on);
+    const bool on = ui->chkGrid->isChecked();
+    ui->ListView1->setGridLines(on);
     m_data.edit();
     m_data.setField(QStringLiteral("Gridlines"),
                     on ? QStringLiteral("True") : QStringLiteral("False"));
@@ -882,6 +825,8 @@ void frmMain::gSysTray_RButtonUp()
 void frmMain::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitTimeBoxes();
     if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) &&
         m_sysTray && clsSysTray::available())
         QTimer::singleShot(0, this, [this]() {
@@ -892,7 +837,7 @@ void frmMain::changeEvent(QEvent* event)
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lbltot) {
+    if (watched == ui->lbltot) {
         const bool click = event->type() == QEvent::MouseButtonRelease;
         const auto* key =
             event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
@@ -910,8 +855,8 @@ void frmMain::keyPressEvent(QKeyEvent* event)
 {
     // "Check Now" is the window's default button.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        cmdCheck->isEnabled()) {
-        cmdCheck->click();
+        ui->cmdCheck->isEnabled()) {
+        ui->cmdCheck->click();
         return;
     }
     QMainWindow::keyPressEvent(event);
@@ -928,6 +873,7 @@ void frmMain::Form_Unload()
     if (m_unloading)
         return;
     m_unloading = true;
+    storePlacement();
     if (m_sysTray)
         m_sysTray->RemoveFromSysTray();
     if (m_run)
@@ -958,5 +904,5 @@ void frmMain::reopenDatabase()
 
 void frmMain::setFrameEnabled(bool enabled)
 {
-    Frame1->setEnabled(enabled);
+    ui->Frame1->setEnabled(enabled);
 }

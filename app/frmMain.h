@@ -9,16 +9,10 @@
 #include <memory>
 
 class QAction;
-class QCheckBox;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QProgressBar;
-class QRadioButton;
-class QStatusBar;
 class QTimer;
-class QToolButton;
 class QTreeWidgetItem;
 class CheckRun;
 class PageFile;
@@ -31,6 +25,10 @@ class ickHTTP;
 class ickNetDial;
 class DialControl;
 class ScheduleControl;
+
+namespace Ui {
+class frmMain;
+}
 
 // The main window: start-up, the site list and its menu, the totals line, the scheduler
 // boxes, the buttons, the status bar, the check run, and the tray icon with its menu.
@@ -96,38 +94,16 @@ public:
     QString databaseFile() const override { return m_store.path(); }
 
 protected:
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // Controls, by their names; tests and other classes find them by their object names.
-    QGroupBox* Frame1;
-    SiteListView* ListView1;
-    QCheckBox* chkGrid;
-    QLabel* lblSites;
-    QLabel* lblToday;
-    QLabel* Label4;
-    QLabel* lblTotal;
-    QLabel* lbltot;
-    QGroupBox* Frame4;
-    QRadioButton* cmdCalendar;
-    QRadioButton* cmdGraph;
-    QGroupBox* Frame2;
-    QGroupBox* Frame3;
-    QLabel* Label1;
-    QCheckBox* chkDial;
-    QLineEdit* txtTime;
-    QLabel* Label2;
-    QLineEdit* txtTime2;
-    QLineEdit* txtAMPM;
-    QToolButton* cmdApply;
-    QToolButton* cmdPass;
-    QToolButton* cmdAbout;
-    QToolButton* cmdCheck;
-    QToolButton* cmdExit;
-    QStatusBar* StatusBar1;
+    // The form's controls by their names; tests and other classes find them by their object
+    // names. The status bar's panels, the timers and the menus are made in code.
+    std::unique_ptr<Ui::frmMain> ui;
     QLabel* statusPanel1;
     QLabel* statusPanel2;
     QProgressBar* ProgressBar1;
@@ -152,6 +128,13 @@ private:
     QAction* mnuRepair;
 
     void buildControls();
+    // The design size is the smallest, unless the desktop's font needs more for whole captions.
+    void keepCaptionsWhole();
+    // The hour, minute and AM/PM boxes as wide as two characters of the window's font.
+    void fitTimeBoxes();
+    // The size, place and column widths the user left, or the defaults on the first start.
+    void restorePlacement();
+    void storePlacement() const;
     void buildMenus();
     void buildDialling();
     void connectHandlers();
@@ -193,6 +176,7 @@ private:
     // Runs a handler; an engine error ends it with a message instead of ending the program.
     void guarded(const std::function<void()>& handler);
 
+    QSize m_designSize;
     QString m_folder;
     SiteStore m_store;
     Database& m_db;

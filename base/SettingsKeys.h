@@ -36,4 +36,14 @@ inline constexpr const char* LimitAlerts = "Limit Alerts";
 // certificate trusted there.
 inline constexpr const char* TrustedCertificatesGroup = "Trusted Certificates";
 
+// In the user's settings file: where the main window was left. The place and size of its
+// client area, whether it was maximised, and the site list's column widths in pixels.
+inline constexpr const char* MainWindowGroup = "Main Window";
+inline constexpr const char* MainWindowLeft = "Left";
+inline constexpr const char* MainWindowTop = "Top";
+inline constexpr const char* MainWindowWidth = "Width";
+inline constexpr const char* MainWindowHeight = "Height";
+inline constexpr const char* MainWindowMaximized = "Maximized";
+inline constexpr const char* MainWindowColumnWidths = "Column Widths";
+
 } // namespace SettingsKeys

@@ -30,15 +30,19 @@ frmGraph* HistoryCommands::graph() const
 void HistoryCommands::attach(QAbstractButton* calendarButton, QAbstractButton* graphButton)
 {
     for (QAbstractButton* button : {calendarButton, graphButton}) {
-        // Two option buttons of one frame would not let the checked one be unchecked.
-        button->setAutoExclusive(false);
         const bool isCalendar = button == calendarButton;
         connect(button, &QAbstractButton::clicked, this, [this, button, isCalendar]() {
             if (isCalendar)
                 cmdCalendar_Click();
             else
                 cmdGraph_Click();
+            // The checked one of two option buttons cannot be unchecked while they exclude each
+            // other; they stay exclusive otherwise, so that screen readers call them radio
+            // buttons.
+            const bool exclusive = button->autoExclusive();
+            button->setAutoExclusive(false);
             button->setChecked(false);
+            button->setAutoExclusive(exclusive);
         });
     }
 }

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
+#include <QGroupBox>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
@@ -31,6 +32,8 @@ private slots:
     void activateThroughAccessibility();
     void emptyListHint();
     void everyControlHasAName();
+    void screenReaderNames_data();
+    void screenReaderNames();
 
 private:
     std::unique_ptr<SettingsSandbox> m_sandbox;
@@ -186,15 +189,23 @@ void tst_SiteListKeyboard::everyControlHasAName()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QStringList unnamed;
+    QStringList namedByObjectName;
     for (QWidget* control : w.findChildren<QWidget*>()) {
-        if (control->focusPolicy() == Qt::NoFocus || !control->isVisibleTo(&w))
+        if (!control->isVisibleTo(&w))
             continue;
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
-        if (!face || face->text(QAccessible::Name).trimmed().isEmpty())
+        const QString name = face ? face->text(QAccessible::Name).trimmed() : QString();
+        // A name made of the control's object name means nothing to a listener.
+        if (!name.isEmpty() && name == control->objectName())
+            namedByObjectName << name;
+        if (control->focusPolicy() == Qt::NoFocus && !qobject_cast<QGroupBox*>(control))
+            continue;
+        if (name.isEmpty())
             unnamed << control->objectName() + QStringLiteral(" (") +
                            QLatin1String(control->metaObject()->className()) + QLatin1Char(')');
     }
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+    QVERIFY2(namedByObjectName.isEmpty(), qPrintable(namedByObjectName.join(", ")));
 
     for (QMenu* menu :
          {control<QMenu>(w, "mnuPopup"), static_cast<QMenu*>(&w.listMenu()->menu())}) {
@@ -213,6 +224,55 @@ void tst_SiteListKeyboard::everyControlHasAName()
                     &w);
     for (QAbstractButton* b : box.buttons())
         QVERIFY(!QAccessible::queryAccessibleInterface(b)->text(QAccessible::Name).isEmpty());
+}
+
+void tst_SiteListKeyboard::screenReaderNames_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("description");
+
+    const QString timeLabel = QStringLiteral("Enter the time you want to check every day/night:");
+    QTest::newRow("hour") << "txtTime"
+                          << "Hour" << int(QAccessible::EditableText) << timeLabel;
+    QTest::newRow("minutes") << "txtTime2"
+                             << "Minutes" << int(QAccessible::EditableText) << timeLabel;
+    QTest::newRow("AM or PM") << "txtAMPM"
+                              << "AM or PM" << int(QAccessible::EditableText) << timeLabel;
+    QTest::newRow("calendar") << "cmdCalendar"
+                              << "Calendar" << int(QAccessible::RadioButton) << QString();
+    QTest::newRow("graph") << "cmdGraph"
+                           << "Graph" << int(QAccessible::RadioButton) << QString();
+    QTest::newRow("check now") << "cmdCheck"
+                               << "Check Now ..." << int(QAccessible::Button) << QString();
+    QTest::newRow("site list") << "ListView1"
+                               << "Site list" << int(QAccessible::Tree) << QString();
+    QTest::newRow("frame of the daily check")
+        << "Frame3"
+        << "Daily check" << int(QAccessible::Grouping) << QString();
+    QTest::newRow("progress bar") << "ProgressBar1"
+                                  << "Check progress" << int(QAccessible::ProgressBar) << QString();
+}
+
+void tst_SiteListKeyboard::screenReaderNames()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QFETCH(int, role);
+    QFETCH(QString, description);
+    TempDb t;
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(
+        TestSupport::control<QWidget>(w, qPrintable(control)));
+    QVERIFY(face);
+    QCOMPARE(face->text(QAccessible::Name), name);
+    QCOMPARE(int(face->role()), role);
+    if (!description.isEmpty())
+        QCOMPARE(face->text(QAccessible::Description), description);
 }
 
 QTEST_MAIN(tst_SiteListKeyboard)

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -46,6 +48,9 @@ private slots:
     void adminWithoutLogin_data();
     void adminWithoutLogin();
     void titleAndLayout();
+    void storedPlacement_data();
+    void storedPlacement();
+    void longerSiteTextsWidenTheirColumns();
     void missingOrBadDatabase_data();
     void missingOrBadDatabase();
     void totalsWithClock();
@@ -313,8 +318,16 @@ void tst_frmMain::titleAndLayout()
     QVERIFY(w.startUp());
     QCOMPARE(w.windowTitle(),
              QStringLiteral(" Tarvo Cobalt RaQ Server Data Transfer Monitor v1.0.14"));
+    // The design size is the default and the smallest; the window can grow.
     QCOMPARE(w.size(), QSize(523, 426));
-    QCOMPARE(control<SiteListView>(w, "ListView1")->geometry(), QRect(8, 16, 505, 225));
+    QCOMPARE(w.minimumSize(), QSize(523, 426));
+    QVERIFY(w.maximumWidth() > 2000 && w.maximumHeight() > 2000);
+    // The desktop's font, not one of the window's own.
+    for (const char* name : {"Label4", "chkGrid", "cmdCalendar", "txtTime", "cmdCheck"}) {
+        const QFont font = control<QWidget>(w, name)->font();
+        QCOMPARE(font.family(), QApplication::font().family());
+        QCOMPARE(font.pointSizeF(), QApplication::font().pointSizeF());
+    }
     QCOMPARE(control<QToolButton>(w, "cmdCheck")->text(), QStringLiteral("&Check Now ..."));
     QVERIFY(control<QToolButton>(w, "cmdCheck")->font().bold());
     QVERIFY(control<QLabel>(w, "lblToday")->font().bold());
@@ -332,6 +345,93 @@ void tst_frmMain::titleAndLayout()
     QCOMPARE(QFileInfo(w.TempDir()).permissions() &
                  (QFileDevice::ReadOther | QFileDevice::ReadGroup),
              QFileDevice::Permissions());
+}
+
+void tst_frmMain::storedPlacement_data()
+{
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("columnsAsStored");
+
+    // Left, Top, Width, Height, Column Widths.
+    QTest::newRow("as left") << QStringList{"20", "30", "600", "450", "150,200,80,60"}
+                             << QSize(600, 450) << true;
+    QTest::newRow("on a screen that has gone")
+        << QStringList{"5000", "4000", "600", "450", "150,200,80,60"} << QSize(600, 450) << true;
+    QTest::newRow("larger than the screen")
+        << QStringList{"0", "0", "9000", "9000", "150,200,80,60"}
+        << QGuiApplication::primaryScreen()->availableGeometry().size() << true;
+    QTest::newRow("smaller than the design")
+        << QStringList{"0", "0", "100", "100", "150,200,80,60"} << QSize(523, 426) << true;
+    QTest::newRow("not numbers") << QStringList{"left", "top", "wide", "high", "a,b,c,d"}
+                                 << QSize(523, 426) << false;
+    QTest::newRow("columns of another list")
+        << QStringList{"20", "30", "600", "450", "150,200"} << QSize(600, 450) << false;
+}
+
+void tst_frmMain::storedPlacement()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QSize, size);
+    QFETCH(bool, columnsAsStored);
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Tarvo",
+                       "Tarvo Cobalt Monitor");
+    settings.remove("Main Window");
+    const char* keys[] = {"Left", "Top", "Width", "Height"};
+    for (int i = 0; i < 4; ++i)
+        settings.setValue(QStringLiteral("Main Window/") + keys[i], stored.at(i));
+    settings.setValue("Main Window/Column Widths", stored.at(4).split(','));
+    settings.sync();
+
+    TempDb t;
+    t.addSite(1, "www.a-long-site-name.example", "http://127.0.0.1:8099/stats/a", true);
+    {
+        frmMain w(t.folder());
+        QVERIFY(w.startUp());
+        QCOMPARE(w.size(), size);
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(w.geometry()));
+        auto* list = control<SiteListView>(w, "ListView1");
+        if (columnsAsStored) {
+            QCOMPARE(list->columnWidths(), (QList<int>{150, 200, 80, 60}));
+        } else {
+            // Fitted to the contents, as on a first start.
+            QVERIFY(list->columnWidth(0) >
+                    list->fontMetrics().horizontalAdvance("www.a-long-site-name.example"));
+        }
+        // Closing keeps what the window shows now, in place of what could not be used.
+        w.close();
+    }
+    settings.sync();
+    QCOMPARE(settings.value("Main Window/Width").toInt(), size.width());
+    QCOMPARE(settings.value("Main Window/Column Widths").toStringList().size(), 4);
+    settings.remove("Main Window");
+}
+
+void tst_frmMain::longerSiteTextsWidenTheirColumns()
+{
+    TempDb t;
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    auto* list = control<SiteListView>(w, "ListView1");
+    const QString name = QStringLiteral("www.a-site-added-after-the-start.example");
+    const QString url = QStringLiteral("http://127.0.0.1:8099/cgi-bin/stats/added-after");
+    QTreeWidgetItem* row = list->addRow(name, url, "Site1");
+    QVERIFY(list->columnWidth(0) > list->fontMetrics().horizontalAdvance(name));
+    QVERIFY(list->columnWidth(1) > list->fontMetrics().horizontalAdvance(url));
+
+    // Renamed longer: wider again.
+    const QString longer = name + QStringLiteral("-and-renamed");
+    row->setText(0, longer);
+    QVERIFY(list->columnWidth(0) > list->fontMetrics().horizontalAdvance(longer));
+
+    // A width the user dragged narrower stays through a run's pictures and texts.
+    list->setColumnWidth(0, 60);
+    list->setColumnWidth(1, 70);
+    list->applyLook(row, false);
+    list->setStatusIcon(row, 3);
+    row->setText(2, QStringLiteral("Parsing ... a long status text of the run"));
+    QCOMPARE(list->columnWidth(0), 60);
+    QCOMPARE(list->columnWidth(1), 70);
 }
 
 void tst_frmMain::missingOrBadDatabase_data()

@@ -47,7 +47,7 @@ cp "$build/tarvo" "$work/tarvo"
 mkdir -p "$work/xdg/Tarvo"
 printf '[General]\nInstallation%%20Type=User\n' >"$work/xdg/Tarvo/Tarvo Cobalt Monitor.conf"
 export XDG_CONFIG_DIRS="$work/xdg"
-# The database's own key goes into a key file of the test's own.
+# The database's own key and the window's size and place go to a private home.
 export XDG_CONFIG_HOME="$work/config"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$work/runtime"
