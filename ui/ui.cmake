@@ -1,7 +1,6 @@
 target_sources(tarvoui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Dialogs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ImageList.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/Twips.h
     ${CMAKE_CURRENT_LIST_DIR}/UrlOpener.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowSize.cpp)
 # The windows are Qt Designer forms beside their classes, in every folder of this library; uic
