@@ -5,6 +5,7 @@
 #include "app/DatabaseSetup.h"
 #include "app/ExportCommand.h"
 #include "app/MaintenanceCommands.h"
+#include "app/ProgramTexts.h"
 #include "app/frmMain.h"
 #include "db/DatabaseLocation.h"
 #include "db/ModRegistry.h"
@@ -13,28 +14,12 @@
 #include <QApplication>
 #include <QTextStream>
 
-CommandLine::Program tarvoProgram()
-{
-    return {QStringLiteral("tarvo"),
-            QStringLiteral("[/COMPACT | /REPAIR]\n  or:  tarvo --export FILE [OPTION]..."),
-            QStringLiteral("Watches the data transfer of websites on Tarvo server appliances."),
-            QStringLiteral("  /COMPACT      compact the site database, then end\n"
-                           "  /REPAIR       repair the site database, then end\n"
-                           "  --export FILE [--from DAY] [--to DAY] [--format csv|json]\n"
-                           "                [--sites all|checked] [--per day|month]\n"
-                           "                write the stored days into FILE, without a window\n"),
-            QStringLiteral("Any other command line starts the program normally. The site database "
-                           "is the file named by\nthe setting \"Database Path\", else a Tarvo.mdb "
-                           "beside the program, else Tarvo.mdb\nin the user's data folder "
-                           "($XDG_DATA_HOME/Tarvo/Tarvo Cobalt Monitor).\n")};
-}
-
 int runTarvo(int argc, char** argv)
 {
     // Answered before any display is needed: packaging checks run these without one.
     QTextStream out(stdout);
     if (const auto status = CommandLine::answerStandardOption(CommandLine::arguments(argc, argv),
-                                                              tarvoProgram(), out))
+                                                              ProgramTexts::tarvo(), out))
         return *status;
 
     // Commands for scripts run without a display and without the window.

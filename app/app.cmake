@@ -1,6 +1,7 @@
 target_sources(tarvocore PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/modTarvo.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CommandLine.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProgramTexts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HelpFiles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SessionAutostart.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StoredPreferences.cpp

@@ -1,5 +1,6 @@
 // Makes a new installation: an empty site database, or the installation type setting.
 #include "app/CommandLine.h"
+#include "app/ProgramTexts.h"
 #include "db/AppSettings.h"
 #include "db/DatabaseLocation.h"
 #include "db/EngineError.h"
@@ -8,19 +9,6 @@
 #include <QTextStream>
 
 namespace {
-const CommandLine::Program Setup{
-    QStringLiteral("tarvo-setup"),
-    QStringLiteral("FILE\n  or:  tarvo-setup --installation-type Admin|User"),
-    QStringLiteral("Makes a new installation of the Tarvo Cobalt Monitor."),
-    QStringLiteral(
-        "  FILE          make a new, empty site database (System record, no sites) in\n"
-        "                FILE, encrypted with the configured database password; missing\n"
-        "                folders are made for the user only\n"
-        "  --installation-type Admin|User\n"
-        "                write the installation type into the system-scope settings\n"
-        "                file\n"),
-    QString()};
-
 int usage(QTextStream& err)
 {
     err << "Usage: tarvo-setup FILE\n"
@@ -33,8 +21,8 @@ int usage(QTextStream& err)
 int main(int argc, char** argv)
 {
     QTextStream out(stdout);
-    if (const auto status =
-            CommandLine::answerStandardOption(CommandLine::arguments(argc, argv), Setup, out))
+    if (const auto status = CommandLine::answerStandardOption(CommandLine::arguments(argc, argv),
+                                                              ProgramTexts::tarvoSetup(), out))
         return *status;
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
