@@ -8,6 +8,9 @@ root=$1
 step() { echo "step: $*"; }
 fail() {
     echo "FAIL: $*"
+    # What the screen showed, for the reader of a failed run.
+    [ -n "${NEW_USER_SCREENSHOT:-}" ] && import -window root "$NEW_USER_SCREENSHOT" 2>/dev/null &&
+        echo "  the screen is in $NEW_USER_SCREENSHOT"
     [ -f "$root/tmp/tarvo.log" ] && sed -e 's/^/  tarvo: /' "$root/tmp/tarvo.log" | head -n 40
     exit 1
 }
@@ -107,15 +110,9 @@ xdotool key Return
 waitfor 30 bash -c "! xdotool search --onlyvisible --name '^Add A Site'" ||
     fail "the dialog stayed open"
 
-step "Check Now ..."
+step "open Help from the list's menu"
 w=$(window "$main")
 focus "$w"
-# "Check Now ..." is the window's default button.
-xdotool key --clearmodifiers Return
-yesterday=$(date -d yesterday +%F)
-sleep 3
-
-step "open Help from the list's menu"
 eval "$(xdotool getwindowgeometry --shell "$w")"
 xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 4)) click 3
 sleep 1
@@ -124,6 +121,19 @@ xdotool key --clearmodifiers Up Up Return
 waitfor 30 window ' - Help$' || fail "Help opened no window"
 title=$(xdotool getwindowname "$(window ' - Help$')")
 [ "$title" = "Tarvo Cobalt Server Monitor - Help" ] || fail "Help shows \"$title\", not the contents"
+focus "$(window ' - Help$')"
+xdotool key --clearmodifiers Escape
+waitfor 10 bash -c "! xdotool search --onlyvisible --name ' - Help\$'" || fail "Escape left Help open"
+
+step "Check Now ..."
+w=$(window "$main")
+focus "$w"
+# "Check Now ..." is the window's default button.
+xdotool key --clearmodifiers Return
+yesterday=$(date -d yesterday +%F)
+# The demo appliance answers at once; the day is read back once the program has ended.
+sleep 10
+
 kill "$tarvo"
 wait "$tarvo" 2>/dev/null || true
 tarvo=""
@@ -132,9 +142,10 @@ step "the day is stored with its bytes"
 as_user tarvo --export - --from "$yesterday" --to "$yesterday" --sites all >"$root/tmp/day.csv" ||
     fail "tarvo --export failed"
 cat "$root/tmp/day.csv"
-grep -q "www.alpha-demo.test" "$root/tmp/day.csv" || fail "no day stored for the site"
-grep "www.alpha-demo.test" "$root/tmp/day.csv" | grep -Eq ',[1-9][0-9]*(\.0+)?$|,"?[1-9]' ||
-    fail "the stored day has no bytes"
+grep -q "^www.alpha-demo.test,.*,$yesterday," "$root/tmp/day.csv" || fail "no day stored for the site"
+# The last field is the day's bytes.
+awk -F, -v day="$yesterday" '/^www.alpha-demo.test,/ && $3 == day { gsub("\r", ""); if ($NF + 0 > 0) ok = 1 }
+    END { exit !ok }' "$root/tmp/day.csv" || fail "the stored day has no bytes"
 
 step "remove, then purge; nothing of the package is left"
 chroot "$root" tarvo-setup --installation-type User >/dev/null || fail "tarvo-setup failed"

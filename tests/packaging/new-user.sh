@@ -67,7 +67,8 @@ cache="$BUILD/new-user-cache"
 mkdir -p "$cache"
 
 export NEW_USER_DEB="${debs[0]}" NEW_USER_URL="$url" NEW_USER_DISPLAY="$display"
-export NEW_USER_LOG="$work/inside.log"
+export NEW_USER_SCREENSHOT="$BUILD/new-user-failure.png"
+rm -f "$NEW_USER_SCREENSHOT"
 # Inside the hook the root's /proc, /dev and /sys are mounted and apt reaches the network.
 if ! mmdebstrap --variant=minbase --mode=root --format=null --skip=cleanup/apt/cache \
     --setup-hook='mkdir -p "$1/var/cache/apt/archives"' \
