@@ -315,7 +315,7 @@ void tst_Dialling::checkNowOffLineChoosesDialsAndRuns()
 {
     QFETCH(QString, discon);
     TempDb t;
-    t.addSite(1, "one", m_web->url("/s1"), true);
+    t.addSite(1, "one", m_web->url("/s1"), true, true);
     t.setSystem("ISPChecked", "no");
     t.setSystem("ISP", "");
     t.setSystem("Discon", discon);
@@ -354,7 +354,7 @@ void tst_Dialling::blankIsDialledAsAName()
 {
     writeSettings(2);
     TempDb t;
-    t.addSite(1, "one", m_web->url("/s1"), true);
+    t.addSite(1, "one", m_web->url("/s1"), true, true);
     t.setSystem("ISPChecked", "no");
     auto w = startWindow(t);
     QVERIFY(w);
@@ -383,7 +383,7 @@ void tst_Dialling::failingDialKeepsWaitingUntilTheDeadline()
     writeSettings(2);
     m_nm->setActivation(QStringLiteral("fail"), 100);
     TempDb t;
-    t.addSite(1, "one", m_web->url("/s1"), true);
+    t.addSite(1, "one", m_web->url("/s1"), true, true);
     t.setSystem("ISPChecked", "no");
     t.setSystem("ISP", "DSL");
     auto w = startWindow(t);
@@ -404,7 +404,7 @@ void tst_Dialling::handleZeroAndSecondRequestChangeNothing()
 {
     m_nm->setActivation(QStringLiteral("never"), 0);
     TempDb t;
-    t.addSite(1, "one", m_web->url("/s1"), true);
+    t.addSite(1, "one", m_web->url("/s1"), true, true);
     t.setSystem("ISPChecked", "no");
     t.setSystem("ISP", "Mobile");
     auto w = startWindow(t);
@@ -448,7 +448,7 @@ void tst_Dialling::scheduledDialLocksTheWindowAndRuns()
 {
     m_nm->setActivation(QStringLiteral("succeed"), 300);
     TempDb t;
-    t.addSite(1, "one", m_web->url("/s1"), true);
+    t.addSite(1, "one", m_web->url("/s1"), true, true);
     t.setSystem("ISPChecked", "yes");
     t.setSystem("ISP", "Mobile");
     t.setSystem("Discon", "yes");
