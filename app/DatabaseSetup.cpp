@@ -31,9 +31,9 @@ QString prepare(const DatabaseLocation& location, QWidget* parent)
 
     const QString path = QDir::toNativeSeparators(location.path());
     if (Dialogs::message(parent,
-                         QStringLiteral("There is no site database yet.\n\nMake a new, empty one "
-                                        "here?\n    %1")
-                             .arg(path),
+                         QStringLiteral("There is no site database yet. It looked for one "
+                                        "in:\n%1\n\nMake a new, empty one here?\n    %2")
+                             .arg(listed(location.placesLooked()), path),
                          Title, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
                          QMessageBox::Yes) != QMessageBox::Yes) {
         Dialogs::message(parent,

@@ -9,13 +9,23 @@ HelpFiles HelpFiles::find(const QString& programFolder)
     const QStringList folders{programFolder,
                               QDir(programFolder).filePath(QStringLiteral(TARVO_DOC_FROM_BIN))};
     for (const QString& folder : folders) {
-        const QDir dir(folder);
-        const QString chm = dir.filePath(QStringLiteral("tvdq.chm"));
-        const QString html = dir.filePath(QStringLiteral("html/index.html"));
-        if (found.chm.isEmpty() && QFileInfo(chm).isFile())
-            found.chm = QDir::cleanPath(chm);
-        if (found.html.isEmpty() && QFileInfo(html).isFile())
-            found.html = QDir::cleanPath(html);
+        const QString html = QDir::cleanPath(QDir(folder).filePath(QStringLiteral("html")));
+        found.searched << html;
+        const QString index = QDir(html).filePath(QStringLiteral("index.html"));
+        if (QFileInfo(index).isFile()) {
+            found.index = index;
+            break;
+        }
     }
     return found;
+}
+
+QString HelpFiles::missingMessage() const
+{
+    QStringList places;
+    for (const QString& folder : searched)
+        places << QStringLiteral("  ") + QDir::toNativeSeparators(folder);
+    return QStringLiteral("The user guide was not found. Its contents page index.html was looked "
+                          "for in:\n%1\n\nReinstalling the program puts it back.")
+        .arg(places.join(QLatin1Char('\n')));
 }

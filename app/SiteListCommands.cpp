@@ -41,8 +41,7 @@ void SiteListCommands::addSite(const QString& name, const QString& url, const QS
                                const QString& login, const QString& password)
 {
     const QString failed = QStringLiteral("The site could not be added.");
-    // A missing installation type acts as User everywhere but here: its tables get no login.
-    const bool withLogin = m_installType == QLatin1String("User");
+    const bool withLogin = SiteDatabase::hasSiteLogins(m_installType);
     int count = 0;
     QString table;
     try {

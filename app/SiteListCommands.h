@@ -24,7 +24,7 @@ public:
     void mnuEnterSite();
     // Adds a site under the first free number: its table, its site record and its row, last in
     // the list. A refused table or record adds nothing and says why. The login and password are
-    // stored only in a User installation, whose tables alone have the fields for them.
+    // stored in every installation but an Admin one, whose sites share the System login.
     void addSite(const QString& name, const QString& url, const QString& indiv,
                  const QString& login, const QString& password);
 

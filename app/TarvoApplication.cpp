@@ -7,6 +7,7 @@
 #include "app/ExportCommand.h"
 #include "app/KeyCommands.h"
 #include "app/MaintenanceCommands.h"
+#include "app/ProgramTexts.h"
 #include "app/SingleInstance.h"
 #include "app/TrustCommand.h"
 #include "app/frmMain.h"
@@ -18,41 +19,6 @@
 #include <QDir>
 #include <QTextStream>
 #include <optional>
-
-CommandLine::Program tarvoProgram()
-{
-    return {QStringLiteral("tarvo"),
-            QStringLiteral("[/COMPACT | /REPAIR]\n  or:  tarvo --export FILE [OPTION]...\n"
-                           "  or:  tarvo --trust-certificate URL [--fingerprint FP]\n"
-                           "  or:  tarvo --untrust-certificate URL\n"
-                           "  or:  tarvo --rekey | --key-location | --export-key FILE | "
-                           "--import-key FILE"),
-            QStringLiteral("Watches the data transfer of websites on Tarvo server appliances."),
-            QStringLiteral("  /COMPACT      compact the site database, then end\n"
-                           "  /REPAIR       repair the site database, then end\n"
-                           "  --export FILE [--from DAY] [--to DAY] [--format csv|json]\n"
-                           "                [--sites all|checked] [--per day|month]\n"
-                           "                write the stored days into FILE, without a window\n"
-                           "  --trust-certificate URL [--fingerprint FP]\n"
-                           "                show the certificate of URL's server; with FP, trust "
-                           "it there\n"
-                           "                when its SHA-256 fingerprint is FP\n"
-                           "  --untrust-certificate URL\n"
-                           "                no longer trust a certificate at URL's server\n"
-                           "  --rekey       give the site database a new random key of its own\n"
-                           "  --key-location\n"
-                           "                tell where the key of the site database is kept\n"
-                           "  --export-key FILE\n"
-                           "                write the key of the site database into the new\n"
-                           "                file FILE (mode 0600), for a backup\n"
-                           "  --import-key FILE\n"
-                           "                store the key in FILE for the site database, as\n"
-                           "                for one brought from another machine\n"),
-            QStringLiteral("Any other command line starts the program normally. The site database "
-                           "is the file named by\nthe setting \"Database Path\", else a Tarvo.mdb "
-                           "beside the program, else Tarvo.mdb\nin the user's data folder "
-                           "($XDG_DATA_HOME/Tarvo/Tarvo Cobalt Monitor).\n")};
-}
 
 namespace {
 
@@ -97,7 +63,7 @@ int runTarvo(int argc, char** argv)
     // Answered before any display is needed: packaging checks run these without one.
     QTextStream out(stdout);
     if (const auto status = CommandLine::answerStandardOption(CommandLine::arguments(argc, argv),
-                                                              tarvoProgram(), out))
+                                                              ProgramTexts::tarvo(), out))
         return *status;
 
     // Commands for scripts run without a display and without the window.

@@ -1,7 +1,6 @@
 #include "app/frmMain.h"
 
 #include "app/DialControl.h"
-#include "app/HelpFiles.h"
 #include "app/LimitWatch.h"
 #include "app/ScheduleControl.h"
 #include "app/SessionAutostart.h"
@@ -10,6 +9,7 @@
 #include "app/StoredPreferences.h"
 #include "app/TempFolder.h"
 #include "app/WindowPlacement.h"
+#include "app/frmHelp.h"
 #include "app/frmPopulate.h"
 #include "app/frmTrustCertificate.h"
 #include "app/modTarvo.h"
@@ -725,21 +725,7 @@ void frmMain::loadAdminPage()
 
 void frmMain::openHelp()
 {
-    const HelpFiles help = HelpFiles::find(m_folder);
-    if (help.chm.isEmpty() && help.html.isEmpty()) {
-        Dialogs::message(this, QStringLiteral("Tvdq.chm was not found in your install directory."),
-                         QString(), QMessageBox::Information);
-        return;
-    }
-    // Few desktops have a viewer for compiled help: the same guide in the web browser then.
-    if (!help.chm.isEmpty() && UrlOpener::openFile(help.chm))
-        return;
-    if (!help.html.isEmpty() && UrlOpener::openFile(help.html))
-        return;
-    Dialogs::message(this,
-                     QStringLiteral("No program to show %1 is installed.")
-                         .arg(QDir::toNativeSeparators(help.chm.isEmpty() ? help.html : help.chm)),
-                     QString(), QMessageBox::Information);
+    frmHelp::showGuide(m_folder, this);
 }
 
 void frmMain::chkGrid_Click()

@@ -7,6 +7,7 @@
 #include "collect/SetBytes.h"
 #include "collect/StatsPage.h"
 #include "db/DataControl.h"
+#include "db/SiteDatabase.h"
 #include "net/PageSource.h"
 
 #include <QEventLoop>
@@ -87,14 +88,14 @@ PageSource::Request CheckRun::requestFor(const Site& site)
     if (!m_loginFailure.isEmpty())
         throw Failure(m_loginFailure);
     PageSource::Request request{site.address, m_adminLogin, m_adminPassword};
-    if (m_installType != QLatin1String("Admin")) {
-        // Tables made while no installation type was set have no login of their own: such a
-        // site is fetched without one rather than failing on the missing field.
+    if (SiteDatabase::hasSiteLogins(m_installType)) {
         m_data.selectTable(site.table);
-        const bool ownLogin =
-            m_data.hasField(QStringLiteral("Login")) && m_data.hasField(QStringLiteral("Pass"));
-        request.user = ownLogin ? m_data.field(QStringLiteral("Login")).toString() : QString();
-        request.password = ownLogin ? m_data.field(QStringLiteral("Pass")).toString() : QString();
+        // Tables made while no installation type was set have no login of their own: fetching
+        // without one could only end in a refusal that does not say what to do.
+        if (!SiteDatabase::hasLoginFields(m_data))
+            throw Failure(QString::fromLatin1(NoSiteLogin));
+        request.user = m_data.field(QStringLiteral("Login")).toString();
+        request.password = m_data.field(QStringLiteral("Pass")).toString();
     }
     return request;
 }

@@ -20,6 +20,11 @@ class CheckRun : public QObject
     Q_OBJECT
 
 public:
+    // What a site without a login of its own fails with in a per-site installation.
+    static constexpr const char* NoSiteLogin =
+        "This site has no login yet. Select it and set its login and password with "
+        "Change Login/Pass.";
+
     struct Site
     {
         // The site's table, such as "Site1".

@@ -1,6 +1,7 @@
 #include "collect/frmPass.h"
 
 #include "db/DataControl.h"
+#include "db/SiteDatabase.h"
 #include "ui/Dialogs.h"
 #include "ui/WindowSize.h"
 #include "ui_frmPass.h"
@@ -101,13 +102,20 @@ bool frmPass::withinLimits()
 bool frmPass::store()
 {
     try {
-        m_data.selectTable(m_admin ? QStringLiteral("System") : m_siteTable);
+        // A site table made while no installation type was set gets its login fields first;
+        // they and the login are kept together or not at all.
+        Transaction work(m_data.database());
+        if (m_admin)
+            m_data.selectTable(QStringLiteral("System"));
+        else
+            SiteDatabase::addMissingLoginFields(m_data, m_siteTable);
         m_data.edit();
         m_data.setField(QStringLiteral("Login"), txtLogin->text());
         m_data.setField(m_admin ? QStringLiteral("Password") : QStringLiteral("Pass"),
                         txtPass->text());
         // One statement writes both fields, or neither.
         m_data.update();
+        work.commit();
         return true;
     } catch (const EngineError& error) {
         m_data.cancelUpdate();

@@ -271,6 +271,40 @@ void Database::createTable(const QString& name, const QList<FieldDef>& fields)
     work.commit();
 }
 
+void Database::addColumns(const QString& table, const QList<FieldDef>& fields)
+{
+    requireOpen();
+    if (!isValidTableName(table))
+        fail(EngineErrors::InvalidName,
+             QStringLiteral("'%1' is not a valid table name.").arg(table));
+    for (const FieldDef& f : fields) {
+        if (!fieldNamePattern().match(f.name).hasMatch())
+            fail(EngineErrors::InvalidName,
+                 QStringLiteral("'%1' is not a valid field name.").arg(f.name));
+    }
+    findTable(table);
+    // A statement prepared before names the old columns until it is stepped again.
+    forgetStatementsOn(table);
+    // Either every field is added or none; the names were checked against fixed patterns.
+    Transaction work(*this);
+    for (const FieldDef& f : fields)
+        exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                 .arg(quoteIdentifier(table), columnDefinition(f)));
+    work.commit();
+}
+
+void Database::forgetStatementsOn(const QString& table)
+{
+    for (auto it = m_statements.begin(); it != m_statements.end();) {
+        if (it.key().contains(quoteIdentifier(table))) {
+            sqlite3_finalize(it->statement);
+            it = m_statements.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void Database::dropTable(const QString& name)
 {
     requireOpen();
@@ -278,14 +312,7 @@ void Database::dropTable(const QString& name)
         fail(EngineErrors::InvalidName, QStringLiteral("Table '%1' cannot be dropped.").arg(name));
     findTable(name);
     // Statements prepared on the table would keep it busy.
-    for (auto it = m_statements.begin(); it != m_statements.end();) {
-        if (it.key().contains(quoteIdentifier(name))) {
-            sqlite3_finalize(it->statement);
-            it = m_statements.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    forgetStatementsOn(name);
     exec(QStringLiteral("DROP TABLE %1").arg(quoteIdentifier(name)));
 }
 

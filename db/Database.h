@@ -61,6 +61,8 @@ public:
     void findTable(const QString& name);
     void createTable(const QString& name, const QList<FieldDef>& fields);
     void dropTable(const QString& name);
+    // Adds the fields to an existing table in one transaction: all of them or none.
+    void addColumns(const QString& table, const QList<FieldDef>& fields);
 
     // The errors of the last failed operation, first one first.
     const QList<EngineErrorEntry>& errors() const { return m_errors; }
@@ -81,6 +83,7 @@ public:
 private:
     void requireOpen();
     void finalizeStatements();
+    void forgetStatementsOn(const QString& table);
 
     sqlite3* m_db = nullptr;
     std::unique_ptr<FileLock> m_lock;

@@ -46,11 +46,11 @@ DatabaseLocation DatabaseLocation::find(const QString& programFolder)
     const QString setting =
         AppSettings::value(QLatin1String(SettingsKeys::DatabasePath), QString()).toString();
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return resolve(programFolder, setting, data);
+    return resolve(programFolder, setting, data, QFileInfo(programFolder).isWritable());
 }
 
 DatabaseLocation DatabaseLocation::resolve(const QString& programFolder, const QString& settingPath,
-                                           const QString& dataFolder)
+                                           const QString& dataFolder, bool programFolderWritable)
 {
     DatabaseLocation loc;
     if (!settingPath.isEmpty()) {
@@ -78,7 +78,8 @@ DatabaseLocation DatabaseLocation::resolve(const QString& programFolder, const Q
         return loc;
     }
     const QString beside = QDir(programFolder).absoluteFilePath(QLatin1String(FileName));
-    loc.m_looked << beside;
+    if (programFolderWritable)
+        loc.m_looked << beside;
     if (QFileInfo::exists(beside)) {
         loc.m_source = Source::ProgramFolder;
         loc.m_path = beside;

@@ -20,16 +20,19 @@ public:
 
     // Looks with the current settings and environment.
     static DatabaseLocation find(const QString& programFolder);
-    // Looks with the given values; settingPath empty means the setting is not set.
+    // Looks with the given values; settingPath empty means the setting is not set. A program
+    // folder the user cannot write to (an installed program) is used only for a database that
+    // is already there, and is not named as a place to put one.
     static DatabaseLocation resolve(const QString& programFolder, const QString& settingPath,
-                                    const QString& dataFolder);
+                                    const QString& dataFolder, bool programFolderWritable = true);
 
     QString path() const { return m_path; }
     Source source() const { return m_source; }
     bool exists() const;
     // What makes the place unusable (a setting naming a folder or a missing folder), or empty.
     QString problem() const { return m_problem; }
-    // The places looked at, in order, for telling the user where no database was found.
+    // The places looked at, in order, for telling the user where no database was found: the
+    // program's folder only where the user could put a database.
     QStringList placesLooked() const { return m_looked; }
 
     // Makes a new, empty site database at path: missing folders are made readable by the user

@@ -1,5 +1,7 @@
 #include "db/SiteDatabase.h"
 
+#include "db/DataControl.h"
+
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +19,37 @@ int siteNumber(const QString& table)
     return table.mid(4).toInt();
 }
 
+bool hasSiteLogins(const QString& installType)
+{
+    return installType != QLatin1String("Admin");
+}
+
+QList<FieldDef> siteLoginFields()
+{
+    return {{QStringLiteral("Login"), FieldType::Text, 150, false},
+            {QStringLiteral("Pass"), FieldType::Text, 150, false}};
+}
+
+bool hasLoginFields(DataControl& data)
+{
+    return data.hasField(QStringLiteral("Login")) && data.hasField(QStringLiteral("Pass"));
+}
+
+void addMissingLoginFields(DataControl& data, const QString& table)
+{
+    data.selectTable(table);
+    if (hasLoginFields(data))
+        return;
+    QList<FieldDef> missing;
+    for (const FieldDef& f : siteLoginFields()) {
+        if (!data.hasField(f.name))
+            missing << f;
+    }
+    data.database().addColumns(table, missing);
+    // The cursor learns the new fields.
+    data.selectTable(table);
+}
+
 QList<FieldDef> siteTableFields(bool withLogin)
 {
     QList<FieldDef> fields{
@@ -25,10 +58,8 @@ QList<FieldDef> siteTableFields(bool withLogin)
         {QStringLiteral("Date"), FieldType::Date, 0, true},
         {QStringLiteral("Bytes"), FieldType::Double, 0, true},
     };
-    if (withLogin) {
-        fields << FieldDef{QStringLiteral("Login"), FieldType::Text, 150, false};
-        fields << FieldDef{QStringLiteral("Pass"), FieldType::Text, 150, false};
-    }
+    if (withLogin)
+        fields << siteLoginFields();
     fields << FieldDef{QStringLiteral("Checked"), FieldType::YesNo, 0, true};
     fields << FieldDef{QStringLiteral("Indiv"), FieldType::Text, 150, true};
     return fields;

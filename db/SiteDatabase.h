@@ -2,6 +2,8 @@
 
 #include "db/Database.h"
 
+class DataControl;
+
 #include <QList>
 #include <QString>
 
@@ -15,8 +17,18 @@ inline QString siteTableName(int number)
 // The site number of a table name such as "Site12", or 0 for any other name.
 int siteNumber(const QString& table);
 
-// The fields of a new site table; a User installation adds Login and Pass.
+// The fields of a new site table; every installation but an Admin one adds Login and Pass.
 QList<FieldDef> siteTableFields(bool withLogin);
+// True for every installation type but "Admin", whose sites share the System login: a
+// missing or unknown type is a per-site installation.
+bool hasSiteLogins(const QString& installType);
+// The site's own Login and Pass fields; tables made while no installation type was set lack
+// them.
+QList<FieldDef> siteLoginFields();
+bool hasLoginFields(DataControl& data);
+// Adds Login and Pass to a site table that lacks them, in one transaction. The cursor is
+// selected on the table afterwards.
+void addMissingLoginFields(DataControl& data, const QString& table);
 QList<FieldDef> systemTableFields();
 
 // True when the database holds the table; an empty name counts as present and any failure

@@ -21,7 +21,8 @@ TARVO_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-d
 TARVO_RUN_PACKAGES=(qt6-qpa-plugins libsecret-1-0 fonts-dejavu-core fonts-liberation hicolor-icon-theme adwaita-icon-theme)
 TARVO_TEST_PACKAGES=(xvfb xauth xdotool imagemagick poppler-utils nginx apache2-utils
     dbus dbus-x11 python3-dbusmock trayer twm xfonts-base valgrind curl openssl tzdata
-    dpkg-dev file lintian desktop-file-utils appstream procps systemd gnome-keyring)
+    dpkg-dev file lintian desktop-file-utils appstream procps systemd gnome-keyring man-db
+    mmdebstrap debian-archive-keyring)
 
 # Only for ./test.sh --sanitize: clang with libFuzzer and the sanitizer runtimes.
 TARVO_SANITIZE_PACKAGES=(clang libclang-rt-14-dev)

@@ -1,5 +1,6 @@
 // Makes a new installation: an empty site database, or the installation type setting.
 #include "app/CommandLine.h"
+#include "app/ProgramTexts.h"
 #include "db/AppSettings.h"
 #include "db/DatabaseKeys.h"
 #include "db/EngineError.h"
@@ -8,20 +9,6 @@
 #include <QTextStream>
 
 namespace {
-const CommandLine::Program Setup{
-    QStringLiteral("tarvo-setup"),
-    QStringLiteral("FILE\n  or:  tarvo-setup --installation-type Admin|User"),
-    QStringLiteral("Makes a new installation of the Tarvo Cobalt Monitor."),
-    QStringLiteral("  FILE          make a new, empty site database (System record, no sites) in\n"
-                   "                FILE, encrypted with a random key of its own (kept in the\n"
-                   "                desktop keyring, else in the user's key file), or with the\n"
-                   "                setting \"Database Password\" when it is set; missing folders\n"
-                   "                are made for the user only\n"
-                   "  --installation-type Admin|User\n"
-                   "                write the installation type into the system-scope settings\n"
-                   "                file\n"),
-    QString()};
-
 int usage(QTextStream& err)
 {
     err << "Usage: tarvo-setup FILE\n"
@@ -34,8 +21,8 @@ int usage(QTextStream& err)
 int main(int argc, char** argv)
 {
     QTextStream out(stdout);
-    if (const auto status =
-            CommandLine::answerStandardOption(CommandLine::arguments(argc, argv), Setup, out))
+    if (const auto status = CommandLine::answerStandardOption(CommandLine::arguments(argc, argv),
+                                                              ProgramTexts::tarvoSetup(), out))
         return *status;
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);

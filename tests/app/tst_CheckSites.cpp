@@ -1,3 +1,4 @@
+#include "ModalAnswerer.h"
 #include "NginxServer.h"
 #include "TestSupport.h"
 
@@ -5,12 +6,16 @@
 #include "app/frmMain.h"
 #include "base/Clock.h"
 #include "collect/CheckRun.h"
+#include "db/DataControl.h"
 #include "net/ickHTTP.h"
 #include "tray/clsSysTray.h"
 #include "ui/Dialogs.h"
 
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
@@ -57,6 +62,10 @@ private slots:
     void cleanup();
     void userInstallation();
     void adminInstallation();
+    void addedSiteSignsIn_data();
+    void addedSiteSignsIn();
+    void siteMadeWithoutLoginFields_data();
+    void siteMadeWithoutLoginFields();
     void failureOfOneSiteLeavesTheOthers();
     void emptyListDoesNothing();
     void allUncheckedRunsTheEnd();
@@ -246,6 +255,127 @@ void tst_CheckSites::failureOfOneSiteLeavesTheOthers()
     QCOMPARE(control<QLabel>(w, "statusPanel1")->text(), QStringLiteral("Idle ..."));
     t.data().selectTable("Site2");
     QCOMPARE(t.data().field("Date").toDate(), QDate(2001, 7, 5));
+}
+
+void tst_CheckSites::addedSiteSignsIn_data()
+{
+    QTest::addColumn<QString>("installType");
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("missing") << QString() << "frmAddSite2";
+    QTest::newRow("User") << "User"
+                          << "frmAddSite2";
+    QTest::newRow("Admin") << "Admin"
+                           << "frmAddSite";
+    QTest::newRow("unknown") << "Reseller"
+                             << "frmAddSite2";
+}
+
+// A site added through the window is checked with the login its installation type says: the
+// one typed into the dialog, or in an Admin installation the System login.
+void tst_CheckSites::addedSiteSignsIn()
+{
+    QFETCH(QString, installType);
+    QFETCH(QString, dialog);
+    m_sandbox->setInstallType(installType);
+    NginxServer web;
+    web.addPage("/new", statsPage("2001/07/05 00:00 - 2001/07/05 23:59", "2048"), "typed",
+                "typedpw");
+    TARVO_START_NGINX(web);
+    TempDb t;
+    t.setSystem("Login", "typed");
+    t.setSystem("Password", "typedpw");
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    QString shown;
+    answerNextModal([&shown, url = web.url("/new")](QWidget* modal) {
+        shown = QString::fromLatin1(modal->metaObject()->className());
+        const auto type = [modal](const char* name, const QString& text) {
+            if (auto* box = modal->findChild<QLineEdit*>(QLatin1String(name)))
+                QTest::keyClicks(box, text);
+        };
+        type("txtName", "new site");
+        type("txtURL", url);
+        type("txtLogin", "typed");
+        type("txtPass", "typedpw");
+        QTest::mouseClick(modal->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    });
+    control<QAction>(w, "mnuEnterSite")->trigger();
+    // The menu's command runs once the menu is done with the click.
+    QTRY_COMPARE(control<SiteListView>(w, "ListView1")->rowCount(), 1);
+    QCOMPARE(shown, dialog);
+    // The window made the table: its own connection knows it.
+    DataControl stored(w.database());
+    stored.selectTable("Site1");
+    QCOMPARE(stored.hasField("Login"), installType != QLatin1String("Admin"));
+
+    control<QToolButton>(w, "cmdCheck")->click();
+    QCOMPARE(transferred(w, 1), QStringLiteral("2.00 KB"));
+    stored.selectTable("Site1");
+    QCOMPARE(stored.field("Date").toDate(), QDate(2001, 7, 5));
+    QCOMPARE(stored.field("Bytes").toDouble(), 2048.0);
+}
+
+void tst_CheckSites::siteMadeWithoutLoginFields_data()
+{
+    QTest::addColumn<QString>("installType");
+    QTest::newRow("missing type") << QString();
+    QTest::newRow("User") << "User";
+}
+
+// A site table made while a missing installation type still gave no login fields: the row says
+// what to do, Change Login/Pass adds the fields and keeps the login, the next check signs in.
+void tst_CheckSites::siteMadeWithoutLoginFields()
+{
+    QFETCH(QString, installType);
+    m_sandbox->setInstallType(installType);
+    NginxServer web;
+    web.addPage("/old", statsPage("2001/07/05 00:00 - 2001/07/05 23:59", "4096"), "owner",
+                "s3cret");
+    TARVO_START_NGINX(web);
+    TempDb t;
+    t.addSite(1, "old", web.url("/old"), true, false);
+    {
+        frmMain w(t.folder());
+        QVERIFY(w.startUp());
+        control<QToolButton>(w, "cmdCheck")->click();
+        QCOMPARE(transferred(w, 1),
+                 QStringLiteral("Error: ") + QLatin1String(CheckRun::NoSiteLogin));
+        QCOMPARE(web.requestCount("/old"), 0);
+
+        auto* list = control<SiteListView>(w, "ListView1");
+        list->setCurrentItem(list->row(1));
+        answerNextModal([](QWidget* dialog) {
+            QTest::keyClicks(dialog->findChild<QLineEdit*>("txtLogin"), "owner");
+            QTest::keyClicks(dialog->findChild<QLineEdit*>("txtPass"), "s3cret");
+            Dialogs::queueAnswer(QMessageBox::Ok);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("cmdApply"), Qt::LeftButton);
+            // A refused login keeps the dialog open: close it, so that the test fails below.
+            if (dialog->isVisible()) {
+                qWarning() << Dialogs::asked();
+                static_cast<QDialog*>(dialog)->reject();
+            }
+        });
+        control<QAbstractButton>(w, "cmdPass")->click();
+        QVERIFY(w.isUnloaded());
+    }
+    // Closing ended the application as the program ends; a new start runs a fresh one, whose
+    // event loops run again.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    // The fields were added by the window's connection.
+    t.reopen();
+    t.data().selectTable("Site1");
+    QCOMPARE(t.data().field("Login").toString(), QStringLiteral("owner"));
+    QCOMPARE(t.data().field("SiteName").toString(), QStringLiteral("old"));
+
+    frmMain again(t.folder());
+    QVERIFY(again.startUp());
+    control<QToolButton>(again, "cmdCheck")->click();
+    QCOMPARE(transferred(again, 1), QStringLiteral("4.00 KB"));
+    QCOMPARE(web.requestCount("/old"), 1);
+    t.data().selectTable("Site1");
+    QCOMPARE(t.data().field("Date").toDate(), QDate(2001, 7, 5));
+    QCOMPARE(t.data().field("Bytes").toDouble(), 4096.0);
 }
 
 void tst_CheckSites::emptyListDoesNothing()

@@ -28,6 +28,8 @@ private slots:
     void place_data();
     void place();
     void copyBesideTheDatabase();
+    void installedProgramFolder_data();
+    void installedProgramFolder();
 
 private:
     std::unique_ptr<SettingsSandbox> m_sandbox;
@@ -188,8 +190,12 @@ void tst_DatabaseSetup::place()
                                                  : QString();
     QCOMPARE(result, expected);
     const QStringList asked = Dialogs::asked();
-    if (answer != QMessageBox::NoButton)
+    if (answer != QMessageBox::NoButton) {
         QVERIFY(!asked.isEmpty() && asked.first().contains("There is no site database yet"));
+        // The question says where it looked.
+        for (const QString& place : DatabaseLocation::find(program).placesLooked())
+            QVERIFY2(asked.first().contains(place), qPrintable(asked.first()));
+    }
     if (message == "<data>")
         QVERIFY(asked.last().contains(dataFile));
     else if (!message.isEmpty())
@@ -227,6 +233,40 @@ void tst_DatabaseSetup::place()
         if (words.contains("dangling"))
             QVERIFY(QFileInfo(result).isSymLink());
     }
+}
+
+void tst_DatabaseSetup::installedProgramFolder_data()
+{
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<bool>("besideExists");
+    QTest::addColumn<QString>("used");
+    QTest::addColumn<bool>("programListed");
+    QTest::newRow("build folder, none") << true << false << "data" << true;
+    QTest::newRow("installed, none") << false << false << "data" << false;
+    // A database put there by hand is still used.
+    QTest::newRow("installed, one there") << false << true << "program" << false;
+}
+
+// An installed program's folder is no place the user could put a database: it is not named.
+void tst_DatabaseSetup::installedProgramFolder()
+{
+    QFETCH(bool, writable);
+    QFETCH(bool, besideExists);
+    QFETCH(QString, used);
+    QFETCH(bool, programListed);
+    QTemporaryDir root;
+    const QString program = root.filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(program));
+    const QString beside = program + QStringLiteral("/Tarvo.mdb");
+    if (besideExists)
+        writeFile(beside, "beside");
+    const QString data = root.filePath(QStringLiteral("data"));
+    const DatabaseLocation location = DatabaseLocation::resolve(program, QString(), data, writable);
+    QCOMPARE(location.path(), used == "program" ? beside : data + QStringLiteral("/Tarvo.mdb"));
+    QCOMPARE(location.placesLooked().contains(beside), programListed);
+    QVERIFY(location.placesLooked().contains(data + QStringLiteral("/Tarvo.mdb")) ||
+            used == "program");
+    QVERIFY(location.problem().isEmpty());
 }
 
 void tst_DatabaseSetup::copyBesideTheDatabase()

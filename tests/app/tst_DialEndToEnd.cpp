@@ -104,7 +104,7 @@ void tst_DialEndToEnd::dialBoxDialCheckHangUpAndSchedule()
 
     Clock::setNow(QDateTime(QDate(2001, 5, 1), QTime(9, 0)));
     TempDb t;
-    t.addSite(1, "site", web.url("/site"), true);
+    t.addSite(1, "site", web.url("/site"), true, true);
     t.setSystem("ISPChecked", "no");
     frmMain w(t.folder());
     QVERIFY(w.startUp());

@@ -365,7 +365,7 @@ void tst_Dialling::checkNowOffLineChoosesDialsAndRuns()
 {
     QFETCH(QString, discon);
     TempDb t;
-    t.addSite(1, "one", m_web->url("/s1"), true);
+    t.addSite(1, "one", m_web->url("/s1"), true, true);
     t.setSystem("ISPChecked", "no");
     t.setSystem("ISP", "");
     t.setSystem("Discon", discon);
@@ -404,7 +404,7 @@ void tst_Dialling::blankIsDialledAsAName()
 {
     writeSettings(2);
     TempDb t;
-    t.addSite(1, "one", m_web->url("/s1"), true);
+    t.addSite(1, "one", m_web->url("/s1"), true, true);
     t.setSystem("ISPChecked", "no");
     auto w = startWindow(t);
     QVERIFY(w);
@@ -433,7 +433,7 @@ void tst_Dialling::failingDialKeepsWaitingUntilTheDeadline()
     writeSettings(2);
     m_nm->setActivation(QStringLiteral("fail"), 100);
     TempDb t;
-    t.addSite(1, "one", m_web->url("/s1"), true);
+    t.addSite(1, "one", m_web->url("/s1"), true, true);
     t.setSystem("ISPChecked", "no");
     t.setSystem("ISP", "DSL");
     auto w = startWindow(t);
@@ -454,7 +454,7 @@ void tst_Dialling::handleZeroAndSecondRequestChangeNothing()
 {
     m_nm->setActivation(QStringLiteral("never"), 0);
     TempDb t;
-    t.addSite(1, "one", m_web->url("/s1"), true);
+    t.addSite(1, "one", m_web->url("/s1"), true, true);
     t.setSystem("ISPChecked", "no");
     t.setSystem("ISP", "Mobile");
     auto w = startWindow(t);
@@ -498,7 +498,7 @@ void tst_Dialling::scheduledDialLocksTheWindowAndRuns()
 {
     m_nm->setActivation(QStringLiteral("succeed"), 300);
     TempDb t;
-    t.addSite(1, "one", m_web->url("/s1"), true);
+    t.addSite(1, "one", m_web->url("/s1"), true, true);
     scheduleAutoDial(t, "yes");
     auto w = startWindow(t);
     QVERIFY(w);
@@ -562,7 +562,7 @@ void tst_Dialling::everyWayOutOfAScheduledDialReleasesTheWindow()
     m_nm->setActivation(activation, 100);
     TempDb t;
     if (sites != 0)
-        t.addSite(1, "one", m_web->url("/s1"), sites > 0);
+        t.addSite(1, "one", m_web->url("/s1"), sites > 0, true);
     scheduleAutoDial(t, "no");
     auto w = startWindow(t);
     QVERIFY(w);
@@ -586,7 +586,7 @@ void tst_Dialling::everyWayOutOfAScheduledDialReleasesTheWindow()
 void tst_Dialling::tickWhileTheChooserIsOpenStartsNothing()
 {
     TempDb t;
-    t.addSite(1, "one", m_web->url("/s1"), true);
+    t.addSite(1, "one", m_web->url("/s1"), true, true);
     scheduleAutoDial(t, "no");
     auto w = startWindow(t);
     QVERIFY(w);

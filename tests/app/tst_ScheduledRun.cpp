@@ -76,8 +76,8 @@ void tst_ScheduledRun::thirtyDays()
     web.addPage(QStringLiteral("/b"), pageFor(first));
     TARVO_START_NGINX(web);
     TempDb t;
-    t.addSite(1, "a", web.url("/a"), true);
-    t.addSite(2, "b", web.url("/b"), true);
+    t.addSite(1, "a", web.url("/a"), true, true);
+    t.addSite(2, "b", web.url("/b"), true, true);
     t.setSystem("ISPChecked", "no");
     t.setSystem("Schedule", schedule);
 

@@ -245,15 +245,21 @@ void tst_SiteListCommands::enterSiteFields_data()
                                      << "http://raq/admin"
                                      << "frmAddSite2"
                                      << "http://raq.example/stats" << 8;
+    // Every type but "Admin" is a per-site installation: the typed login is kept.
     QTest::newRow("missing type") << QString() << "http://raq/s"
                                   << ""
                                   << "frmAddSite2"
-                                  << "http://raq/s" << 6;
+                                  << "http://raq/s" << 8;
     QTest::newRow("lower-case user") << "user"
                                      << "http://raq/s"
                                      << ""
                                      << "frmAddSite2"
-                                     << "http://raq/s" << 6;
+                                     << "http://raq/s" << 8;
+    QTest::newRow("unknown word") << "Manager"
+                                  << "http://raq/s"
+                                  << ""
+                                  << "frmAddSite2"
+                                  << "http://raq/s" << 8;
 }
 
 void tst_SiteListCommands::enterSiteFields()

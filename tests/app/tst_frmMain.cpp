@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -705,18 +707,22 @@ void tst_frmMain::helpAndWeb()
     });
     Dialogs::queueAnswer(QMessageBox::Ok);
     w.ListviewCommand("Help");
-    QCOMPARE(Dialogs::asked().last(),
-             QStringLiteral("|Tvdq.chm was not found in your install directory."));
-    QVERIFY(opened.isEmpty());
-    QFile help(t.folder() + "/tvdq.chm");
+    QVERIFY2(Dialogs::asked().last().startsWith("|The user guide was not found."),
+             qPrintable(Dialogs::asked().last()));
+    QVERIFY(!w.findChild<QDialog*>("frmHelp"));
+    // The guide opens in a window of the program: nothing is handed to the desktop.
+    QVERIFY(QDir(t.folder()).mkpath("html"));
+    QFile help(t.folder() + "/html/index.html");
     QVERIFY(help.open(QIODevice::WriteOnly));
+    help.write("<html><head><title>Contents</title></head><body>Contents</body></html>");
     help.close();
     w.ListviewCommand("Help");
-    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(t.folder() + "/tvdq.chm")});
+    QVERIFY(w.findChild<QDialog*>("frmHelp"));
+    QVERIFY(opened.isEmpty());
     w.ListviewCommand("Web");
     QCOMPARE(opened.last(), QUrl("http://www.tarvo.example/"));
     w.ListviewCommand(QString());
-    QCOMPARE(opened.size(), 2);
+    QCOMPARE(opened.size(), 1);
     UrlOpener::setHandler(nullptr);
 }
 

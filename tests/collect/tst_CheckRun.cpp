@@ -369,9 +369,12 @@ void tst_CheckRun::eachSiteItsOwnLogin()
     f.source.addPage(address(2), statsPage("2001/07/05 00:00", "2048"));
     QVERIFY(f.run.start({site(1), site(2)}));
     QCOMPARE(f.recorder.transferred.value(1), QStringLiteral("1.00 KB"));
-    QCOMPARE(f.recorder.transferred.value(2), QStringLiteral("2.00 KB"));
+    // A site without a login of its own says what to do rather than asking the server.
+    QCOMPARE(f.recorder.transferred.value(2),
+             QStringLiteral("Error: ") + QLatin1String(CheckRun::NoSiteLogin));
+    QCOMPARE(f.source.requests().size(), 1);
     QCOMPARE(f.recorder.status.first(), QStringLiteral("Connecting to host ..."));
-    QCOMPARE(f.recorder.received.size(), 2);
+    QCOMPARE(f.recorder.received.size(), 1);
 }
 
 void tst_CheckRun::noSites()

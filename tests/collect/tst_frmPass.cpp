@@ -284,6 +284,8 @@ void tst_frmPass::databaseFailureStoresNothing()
     t.data().setField("Login", "old");
     t.data().update();
 
+    // The missing field would be added with the login; the database refuses every write.
+    t.db().exec(QStringLiteral("PRAGMA query_only = 1"));
     frmPass dialog(t.data(), "User", "Site1", "one");
     QSignalSpy restart(&dialog, &frmPass::restartRequired);
     type(dialog, "new", "pw");
@@ -293,7 +295,9 @@ void tst_frmPass::databaseFailureStoresNothing()
     QCOMPARE(Dialogs::asked().size(), 1);
     QVERIFY2(Dialogs::asked().first().startsWith("|The new login could not be saved.\n\n"),
              qPrintable(Dialogs::asked().first()));
-    QVERIFY(Dialogs::asked().first().contains("Pass"));
+    t.db().exec(QStringLiteral("PRAGMA query_only = 0"));
+    t.data().selectTable("Site1");
+    QVERIFY(!t.data().hasField("Pass"));
     QVERIFY(dialog.isVisible());
     QCOMPARE(restart.count(), 0);
     QCOMPARE(field(t, "Site1", "Login"), QStringLiteral("old"));

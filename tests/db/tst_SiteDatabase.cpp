@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "db/AppSettings.h"
+#include "db/DataControl.h"
 #include "db/DatabaseKeys.h"
 #include "db/Maintenance.h"
 #include "db/SiteDatabase.h"
@@ -29,6 +30,8 @@ private slots:
     void countIgnoresStrayTables();
     void siteNumbersAscend();
     void siteTableFields();
+    void addMissingLoginFields_data();
+    void addMissingLoginFields();
     void setupCommand();
     void configuredPasswords_data();
     void configuredPasswords();
@@ -254,6 +257,56 @@ void tst_SiteDatabase::sqlcipherShell()
     const QString without = run("SELECT count(*) FROM System;\n");
     QVERIFY2(without.contains("not a database") || without.contains("encrypted"),
              qPrintable(without));
+}
+
+void tst_SiteDatabase::addMissingLoginFields_data()
+{
+    QTest::addColumn<bool>("withLogin");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("old table") << false << false;
+    QTest::newRow("has them") << true << false;
+    QTest::newRow("read-only database") << false << true;
+}
+
+// An old site table gets Login and Pass with its record kept; a refusal adds neither.
+void tst_SiteDatabase::addMissingLoginFields()
+{
+    QFETCH(bool, withLogin);
+    QFETCH(bool, refused);
+    TempDb t;
+    t.addSite(1, "one", "http://raq/1", true, withLogin);
+    t.addDay(1, QDate(2001, 7, 5), 1024);
+    DataControl& data = t.data();
+    data.selectTable("Site1");
+    const int before = data.fieldNames().size();
+    if (refused) {
+        t.db().exec(QStringLiteral("PRAGMA query_only = 1"));
+        QVERIFY_THROWS_EXCEPTION(
+            EngineError, SiteDatabase::addMissingLoginFields(data, QStringLiteral("Site1")));
+        t.db().exec(QStringLiteral("PRAGMA query_only = 0"));
+        data.selectTable("Site1");
+        QCOMPARE(data.fieldNames().size(), before);
+        QVERIFY(!SiteDatabase::hasLoginFields(data));
+        return;
+    }
+    SiteDatabase::addMissingLoginFields(data, QStringLiteral("Site1"));
+    // The cursor knows the fields at once, and they take a login.
+    QVERIFY(SiteDatabase::hasLoginFields(data));
+    QCOMPARE(data.fieldNames().size(), withLogin ? before : before + 2);
+    QCOMPARE(data.field("SiteName").toString(), QStringLiteral("one"));
+    QCOMPARE(data.field("Bytes").toDouble(), 1024.0);
+    data.edit();
+    data.setField("Login", "owner");
+    data.setField("Pass", "pw");
+    data.update();
+    t.reopen();
+    t.data().selectTable("Site1");
+    QCOMPARE(t.data().field("Login").toString(), QStringLiteral("owner"));
+    // The same limits as a new table's: an empty login is refused.
+    t.data().edit();
+    t.data().setField("Login", "");
+    QVERIFY_THROWS_EXCEPTION(EngineError, t.data().update());
+    t.data().cancelUpdate();
 }
 
 QTEST_GUILESS_MAIN(tst_SiteDatabase)

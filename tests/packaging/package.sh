@@ -54,14 +54,19 @@ files)
     done
     control=$(dpkg-deb -f "$deb")
     echo "$control"
-    for field in Package Version Architecture Maintainer Depends Recommends Section Description; do
+    for field in Package Version Architecture Maintainer Depends Suggests Section Description; do
         grep -q "^$field: ." <<<"$control" || fail "control field $field is missing"
     done
     # Shared libraries the programs link, found by dpkg-shlibdeps.
     for lib in libqt6widgets6 libsqlcipher0 libqt6keychain1 libc6; do
         grep -q "^Depends:.*\b$lib\b" <<<"$control" || fail "Depends lacks $lib"
     done
-    grep -q "^Recommends:.*\bxchm\b" <<<"$control" || fail "Recommends lacks xchm"
+    # The guide is shown by the program itself: a viewer for the compiled one is only suggested.
+    grep -q "^Suggests:.*\bxchm\b" <<<"$control" || fail "Suggests lacks xchm"
+    ! grep -Eq "^(Depends|Recommends):.*\bxchm\b" <<<"$control" || fail "the package needs xchm"
+    # Purging removes what tarvo-setup writes below /etc.
+    dpkg-deb -I "$deb" postrm | grep -q 'rm -f "/etc/xdg/Tarvo/Tarvo Cobalt Monitor.conf"' ||
+        fail "postrm does not remove the settings file"
     # The long description: a summary line and indented paragraphs.
     [ "$(grep -c '^ ' <<<"$control")" -ge 3 ] || fail "no long description"
     ;;

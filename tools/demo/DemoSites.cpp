@@ -28,7 +28,7 @@ int addDemoSites(const DemoAppliance& appliance, const QString& databaseFile)
             continue;
         Transaction work(db);
         const QString table = SiteDatabase::siteTableName(SiteDatabase::firstFreeSiteNumber(db));
-        const bool withLogin = installType == QLatin1String("User");
+        const bool withLogin = SiteDatabase::hasSiteLogins(installType);
         db.createTable(table, SiteDatabase::siteTableFields(withLogin));
         data.selectTable(table);
         data.addNew();
