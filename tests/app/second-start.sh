@@ -56,6 +56,9 @@ pids+=($!)
 for _ in $(seq 50); do grep -q "added" "$work/demo.log" && break; sleep 0.1; done
 grep -q "added" "$work/demo.log" || fail "the demo appliance did not start"
 cp "$work/Tarvo.mdb" "$work/other/Tarvo.mdb"
+# The copy opens with the same key, kept for its own path as for a database brought over.
+"$work/tarvo" --export-key "$work/key" >/dev/null 2>&1 || fail "tarvo --export-key"
+"$work/other/tarvo" --import-key "$work/key" >/dev/null || fail "tarvo --import-key"
 
 start_desktop
 

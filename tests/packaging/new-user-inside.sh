@@ -62,6 +62,23 @@ window() { xdotool search --onlyvisible --name "$1" | head -1; }
 focus() {
     xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
 }
+# listMenu WINDOW TITLE KEY...: right-clicks the site list (the top of the window), picks an
+# item with the keys and waits for the window TITLE. A loaded machine may open the menu after
+# the keys went elsewhere: the user then tries again.
+listMenu() {
+    local w=$1 title=$2 try
+    shift 2
+    for try in 1 2 3; do
+        focus "$w"
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 4)) click 3
+        sleep $((try + 1))
+        xdotool key --clearmodifiers "$@" Return
+        waitfor 20 window "$title" && return 0
+        xdotool key --clearmodifiers Escape
+    done
+    return 1
+}
 
 step "tarvo --help"
 as_user tarvo --help >"$root/tmp/help.txt" || fail "tarvo --help failed"
@@ -86,12 +103,8 @@ step "add a site with its login: right-click the list, Add New Site, type into t
 w=$(window "$main")
 focus "$w"
 eval "$(xdotool getwindowgeometry --shell "$w")"
-# The site list fills the top of the window.
-xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 4)) click 3
-sleep 1
 # Down picks the menu's first item that can be chosen, "Add New Site".
-xdotool key --clearmodifiers Down Return
-waitfor 30 window '^Add A Site' || fail "Add New Site opened no dialog"
+listMenu "$w" '^Add A Site' Down || fail "Add New Site opened no dialog"
 dialog=$(window '^Add A Site')
 focus "$dialog"
 # The dialog opens with the cursor in its first box, the name; Tab goes on to the address, the
@@ -112,11 +125,8 @@ step "open Help from the list's menu"
 w=$(window "$main")
 focus "$w"
 eval "$(xdotool getwindowgeometry --shell "$w")"
-xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 4)) click 3
-sleep 1
 # Up picks the last item, "On the Web"; the one above it is "Help".
-xdotool key --clearmodifiers Up Up Return
-waitfor 30 window ' - Help$' || fail "Help opened no window"
+listMenu "$w" ' - Help$' Up Up || fail "Help opened no window"
 title=$(xdotool getwindowname "$(window ' - Help$')")
 [ "$title" = "Tarvo Cobalt Server Monitor - Help" ] || fail "Help shows \"$title\", not the contents"
 focus "$(window ' - Help$')"
