@@ -1,31 +1,13 @@
 #include "app/TempFolder.h"
 
+#include "base/PrivateFolder.h"
 #include "collect/PageFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QStandardPaths>
-#include <cerrno>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace TempFolder {
-
-namespace {
-QString makePrivate(const QString& path)
-{
-    const QByteArray p = QFile::encodeName(path);
-    if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST)
-        return QString();
-    struct stat st;
-    // Someone else's folder, or a link planted in our name, is never used.
-    if (::lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        return QString();
-    if ((st.st_mode & 0077) != 0 && ::chmod(p.constData(), 0700) != 0)
-        return QString();
-    return path + QLatin1Char('/');
-}
-} // namespace
 
 QString create(const QString& base)
 {
@@ -33,9 +15,10 @@ QString create(const QString& base)
     // runtime or cache folder, which nobody else can write.
     QStringList candidates;
     if (!base.isEmpty()) {
-        candidates << QStringLiteral("%1/tarvo-%2").arg(base).arg(::getuid());
+        candidates << QStringLiteral("%1/tarvo-%2").arg(base, QString::number(::getuid()));
     } else {
-        candidates << QStringLiteral("%1/tarvo-%2").arg(QDir::tempPath()).arg(::getuid());
+        candidates
+            << QStringLiteral("%1/tarvo-%2").arg(QDir::tempPath(), QString::number(::getuid()));
         const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
         if (!runtime.isEmpty())
             candidates << runtime + QStringLiteral("/tarvo");
@@ -45,9 +28,10 @@ QString create(const QString& base)
             candidates << cache + QStringLiteral("/tarvo-pages");
     }
     for (const QString& candidate : std::as_const(candidates)) {
-        const QString folder = makePrivate(candidate);
-        if (folder.isEmpty())
+        // Someone else's folder, or a link planted in our name, is never used.
+        if (PrivateFolder::make(candidate).isEmpty())
             continue;
+        const QString folder = candidate + QLatin1Char('/');
         // Page files of earlier runs that were killed would otherwise pile up for good.
         PageFile::removeStale(folder);
         return folder;
