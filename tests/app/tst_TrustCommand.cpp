@@ -48,7 +48,9 @@ Outcome tarvo(const QString& folder, const QStringList& arguments)
     process.start(program, arguments);
     Outcome o;
     if (!process.waitForFinished(90000) || process.exitStatus() != QProcess::NormalExit) {
-        o.err = QStringLiteral("did not end: ") + process.errorString();
+        // A crash's own report (a sanitizer's, say) is what tells its cause.
+        o.err = QStringLiteral("did not end: ") + process.errorString() + QLatin1Char('\n') +
+                QString::fromUtf8(process.readAllStandardError().right(4000));
         return o;
     }
     o.exitCode = process.exitCode();
@@ -214,7 +216,7 @@ void tst_TrustCommand::trustCheckChangeUntrust()
 
     // The check names the fingerprint to compare.
     Outcome o = tarvo(t.folder(), {QStringLiteral("--check")});
-    QCOMPARE(o.exitCode, 1);
+    QVERIFY2(o.exitCode == 1, qPrintable(o.out + o.err));
     QVERIFY2(o.out.contains(QStringLiteral("(SHA-256 fingerprint %1)").arg(first)),
              qPrintable(o.out + o.err));
 
@@ -230,7 +232,7 @@ void tst_TrustCommand::trustCheckChangeUntrust()
     web.setCertificate(certificates.certificate("second"), certificates.key("second"));
     QVERIFY2(web.restart(), qPrintable(web.errorString()));
     o = tarvo(t.folder(), {QStringLiteral("--check")});
-    QCOMPARE(o.exitCode, 1);
+    QVERIFY2(o.exitCode == 1, qPrintable(o.out + o.err));
     QVERIFY2(o.out.contains(QStringLiteral("the certificate of %1 has changed since it was "
                                            "trusted (now %2)")
                                 .arg(server, certificates.opensslFingerprint("second"))),
@@ -241,7 +243,7 @@ void tst_TrustCommand::trustCheckChangeUntrust()
     QVERIFY2(o.exitCode == 0, qPrintable(o.out + o.err));
     QCOMPARE(storedPins(), QStringList());
     o = tarvo(t.folder(), {"--untrust-certificate", address, "--fingerprint", first});
-    QCOMPARE(o.exitCode, 2);
+    QVERIFY2(o.exitCode == 2, qPrintable(o.out + o.err));
 }
 
 QTEST_GUILESS_MAIN(tst_TrustCommand)
