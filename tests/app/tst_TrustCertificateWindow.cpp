@@ -90,7 +90,7 @@ void tst_TrustCertificateWindow::trustFromTheSiteMenu()
     NginxServer web;
     web.addPage(QStringLiteral("/site"), statsPage(QStringLiteral("2001/04/30"), "4096"),
                 QStringLiteral("login1"), QStringLiteral("pass1"));
-    web.setCertificate(certificates.certificate("appliance"), certificates.key("appliance"));
+    web.setCertificate(certificates, "appliance");
     TARVO_START_NGINX(web);
 
     Clock::setNow(QDateTime(QDate(2001, 5, 1), QTime(9, 0)));

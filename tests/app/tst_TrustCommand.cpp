@@ -82,12 +82,6 @@ bool dayStored(TempDb& t, const QDate& day)
 
 } // namespace
 
-#define TARVO_MAKE(certificates, call)                                                             \
-    do {                                                                                           \
-        TARVO_REQUIRE_TOOL(TestCertificates::isAvailable(), "openssl");                            \
-        QVERIFY2((certificates).call, qPrintable((certificates).errorString()));                   \
-    } while (false)
-
 class tst_TrustCommand : public QObject
 {
     Q_OBJECT
@@ -156,7 +150,7 @@ void tst_TrustCommand::commandLine()
     TARVO_MAKE(certificates, makeSelfSigned("appliance"));
     NginxServer web;
     web.addPage("/stats", statsPage("2026/12/12", "1024"), "login1", "pass1");
-    web.setCertificate(certificates.certificate("appliance"), certificates.key("appliance"));
+    web.setCertificate(certificates, "appliance");
     TARVO_START_NGINX(web);
     const QString served = certificates.opensslFingerprint("appliance");
     QTcpServer probe;
@@ -205,7 +199,7 @@ void tst_TrustCommand::trustCheckChangeUntrust()
     TARVO_MAKE(certificates, makeSelfSigned("second"));
     NginxServer web;
     web.addPage("/stats", statsPage("2026/12/12", "1024"), "login1", "pass1");
-    web.setCertificate(certificates.certificate("first"), certificates.key("first"));
+    web.setCertificate(certificates, "first");
     TARVO_START_NGINX(web);
     const QString first = certificates.opensslFingerprint("first");
     const QString address = web.tlsUrl("/stats");
@@ -229,7 +223,7 @@ void tst_TrustCommand::trustCheckChangeUntrust()
     t.db().close();
 
     // Another certificate at the same server: refused, naming the new fingerprint.
-    web.setCertificate(certificates.certificate("second"), certificates.key("second"));
+    web.setCertificate(certificates, "second");
     QVERIFY2(web.restart(), qPrintable(web.errorString()));
     o = tarvo(t.folder(), {QStringLiteral("--check")});
     QVERIFY2(o.exitCode == 1, qPrintable(o.out + o.err));

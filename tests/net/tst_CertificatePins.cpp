@@ -44,12 +44,6 @@ QString serverOf(const QString& address)
 
 } // namespace
 
-#define TARVO_MAKE(certificates, call)                                                             \
-    do {                                                                                           \
-        TARVO_REQUIRE_TOOL(TestCertificates::isAvailable(), "openssl");                            \
-        QVERIFY2((certificates).call, qPrintable((certificates).errorString()));                   \
-    } while (false)
-
 class tst_CertificatePins : public QObject
 {
     Q_OBJECT
@@ -155,7 +149,7 @@ void tst_CertificatePins::untrustedNamesOpensslFingerprint()
     TARVO_MAKE(certificates, makeSelfSigned("appliance"));
     NginxServer nginx;
     nginx.addPage("/stats", Page, Login, Secret);
-    nginx.setCertificate(certificates.certificate("appliance"), certificates.key("appliance"));
+    nginx.setCertificate(certificates, "appliance");
     TARVO_START_NGINX(nginx);
     const QString fingerprint = certificates.opensslFingerprint("appliance");
     QCOMPARE(fingerprint.size(), 95);
@@ -179,7 +173,7 @@ void tst_CertificatePins::pinOpensOnlyItsServer()
     NginxServer other;
     for (NginxServer* nginx : {&trusted, &other}) {
         nginx->addPage("/stats", Page, Login, Secret);
-        nginx->setCertificate(certificates.certificate("appliance"), certificates.key("appliance"));
+        nginx->setCertificate(certificates, "appliance");
         TARVO_START_NGINX(*nginx);
     }
     const QString fingerprint = certificates.opensslFingerprint("appliance");
@@ -206,13 +200,13 @@ void tst_CertificatePins::changedCertificateFails()
     TARVO_MAKE(certificates, makeSelfSigned("second"));
     NginxServer nginx;
     nginx.addPage("/stats", Page, Login, Secret);
-    nginx.setCertificate(certificates.certificate("first"), certificates.key("first"));
+    nginx.setCertificate(certificates, "first");
     TARVO_START_NGINX(nginx);
     const QString server = serverOf(nginx.tlsUrl("/"));
     QVERIFY(CertificatePins::trust(server, certificates.opensslFingerprint("first")));
     QCOMPARE(fetch(nginx.tlsUrl("/stats")).text, QString::fromLatin1(Page));
 
-    nginx.setCertificate(certificates.certificate("second"), certificates.key("second"));
+    nginx.setCertificate(certificates, "second");
     QVERIFY2(nginx.restart(), qPrintable(nginx.errorString()));
     const Outcome o = fetch(nginx.tlsUrl("/stats"));
     QVERIFY(o.text.isEmpty());
@@ -235,7 +229,7 @@ void tst_CertificatePins::pinOutranksSystemTrust()
         QStringLiteral("[General]\nCA%20Certificates=%1\n").arg(certificates.certificate("ca")));
     NginxServer nginx;
     nginx.addPage("/stats", Page, Login, Secret);
-    nginx.setCertificate(certificates.certificate("server"), certificates.key("server"));
+    nginx.setCertificate(certificates, "server");
     TARVO_START_NGINX(nginx);
     QCOMPARE(fetch(nginx.tlsUrl("/stats")).text, QString::fromLatin1(Page));
 
@@ -254,7 +248,7 @@ void tst_CertificatePins::badPinIgnored()
     TARVO_MAKE(certificates, makeSelfSigned("appliance"));
     NginxServer nginx;
     nginx.addPage("/stats", Page, Login, Secret);
-    nginx.setCertificate(certificates.certificate("appliance"), certificates.key("appliance"));
+    nginx.setCertificate(certificates, "appliance");
     TARVO_START_NGINX(nginx);
     const QString server = serverOf(nginx.tlsUrl("/"));
     QVERIFY(CertificatePins::trust(server, QStringLiteral("not a fingerprint")));
@@ -302,7 +296,7 @@ void tst_CertificatePins::privateAuthority()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QString::fromLatin1(warning)));
     NginxServer nginx;
     nginx.addPage("/stats", Page, Login, Secret);
-    nginx.setCertificate(certificates.certificate("server"), certificates.key("server"));
+    nginx.setCertificate(certificates, "server");
     TARVO_START_NGINX(nginx);
     const Outcome o = fetch(nginx.tlsUrl("/stats"));
     if (opens) {
@@ -321,7 +315,7 @@ void tst_CertificatePins::probeShowsCertificate()
     TARVO_MAKE(certificates, makeSelfSigned("appliance"));
     NginxServer nginx;
     nginx.addPage("/stats", Page, Login, Secret);
-    nginx.setCertificate(certificates.certificate("appliance"), certificates.key("appliance"));
+    nginx.setCertificate(certificates, "appliance");
     TARVO_START_NGINX(nginx);
     const ServerCertificate shown =
         CertificateProbe::fetch(CertificateProbe::httpsUrl(nginx.tlsUrl("/stats")), 10);

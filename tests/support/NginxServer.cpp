@@ -115,8 +115,10 @@ void NginxServer::enableTls()
     m_tls = true;
 }
 
-void NginxServer::setCertificate(const QString& certificateFile, const QString& keyFile)
+void NginxServer::setCertificate(const TestCertificates& certificates, const QString& name)
 {
+    const QString certificateFile = certificates.certificate(name);
+    const QString keyFile = certificates.key(name);
     m_tls = true;
     m_ownCertificate = true;
     for (const auto& [from, to] : {std::pair{certificateFile, QStringLiteral("cert.pem")},

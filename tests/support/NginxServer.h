@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestCertificates.h"
 #include "TestSupport.h"
 
 #include <QByteArray>
@@ -36,7 +37,8 @@ public:
     // Needs the openssl command.
     void enableTls();
     // Serves this certificate and key instead (copied, so they may change afterwards).
-    void setCertificate(const QString& certificateFile, const QString& keyFile);
+    // Serves the certificate NAME of CERTIFICATES (and its key) instead of its own.
+    void setCertificate(const TestCertificates& certificates, const QString& name);
     // Stops and starts again on the same ports, serving what was set since.
     bool restart();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestSupport.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -32,3 +34,11 @@ private:
     QTemporaryDir m_dir;
     QString m_error;
 };
+
+// Makes a certificate with CALL (e.g. makeSelfSigned("appliance")), failing the test with
+// openssl's message; in CI a missing openssl fails the test too.
+#define TARVO_MAKE(certificates, call)                                                             \
+    do {                                                                                           \
+        TARVO_REQUIRE_TOOL(TestCertificates::isAvailable(), "openssl");                            \
+        QVERIFY2((certificates).call, qPrintable((certificates).errorString()));                   \
+    } while (false)
