@@ -84,8 +84,7 @@ void tst_TrustCertificateWindow::initTestCase()
 void tst_TrustCertificateWindow::trustFromTheSiteMenu()
 {
     TestCertificates certificates;
-    TARVO_REQUIRE_TOOL(TestCertificates::isAvailable(), "openssl");
-    QVERIFY2(certificates.makeSelfSigned("appliance"), qPrintable(certificates.errorString()));
+    TARVO_MAKE(certificates, makeSelfSigned("appliance"));
     const QString fingerprint = certificates.opensslFingerprint("appliance");
     NginxServer web;
     web.addPage(QStringLiteral("/site"), statsPage(QStringLiteral("2001/04/30"), "4096"),
