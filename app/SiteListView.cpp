@@ -173,8 +173,12 @@ QList<int> SiteListView::columnWidths() const
 int SiteListView::widthForAllColumns() const
 {
     int columns = 0;
-    for (int c = 0; c < columnCount(); ++c)
-        columns += columnWidth(c);
+    for (int c = 0; c < columnCount(); ++c) {
+        // The last column stretches to the list's end: what it needs is its contents' width.
+        const bool stretched = c == columnCount() - 1 && header()->stretchLastSection();
+        columns += stretched ? std::max(header()->sectionSizeHint(c), sizeHintForColumn(c))
+                             : columnWidth(c);
+    }
     // Room for the scroll bar whether or not it shows yet, so that more rows never cover the
     // last column.
     const int scrollBar =
