@@ -28,61 +28,23 @@ fail() {
     exit 1
 }
 
-for tool in Xvfb twm trayer xdotool sqlcipher "${wrapper[@]:0:1}"; do
+for tool in sqlcipher "${wrapper[@]:0:1}"; do
     command -v "$tool" >/dev/null || fail "$tool is missing (./test.sh installs it)"
 done
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    local p
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# The program looks for its database beside itself.
-cp "$build/tarvo" "$work/tarvo"
-mkdir -p "$work/xdg/Tarvo"
-printf '[General]\nInstallation%%20Type=User\n' >"$work/xdg/Tarvo/Tarvo Cobalt Monitor.conf"
-export XDG_CONFIG_DIRS="$work/xdg"
-# The database's own key and the window's size and place go to a private home.
-export XDG_CONFIG_HOME="$work/config"
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$work/runtime"
-"$build/tarvo-setup" "$work/Tarvo.mdb" >/dev/null || fail "tarvo-setup"
-"$work/tarvo" --export-key "$work/key" 2>/dev/null || fail "tarvo --export-key"
-key=$(grep -v '^#' "$work/key")
-
-"$build/tarvo-demo-appliance" --port 0 --add-sites "$work/Tarvo.mdb" >"$work/demo.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do grep -q "sites* added" "$work/demo.log" && break; sleep 0.1; done
-grep -q "added" "$work/demo.log" || fail "the demo appliance did not start: $(cat "$work/demo.log")"
-
-sql() {
-    printf "PRAGMA key=\"x'%s'\";\n%s\n" "$key" "$1" | sqlcipher "$work/Tarvo.mdb" | grep -v '^ok$'
-}
+desktop_begin
+user_install "$build"
+demo_sites "$build"
 sql "UPDATE System SET Minimized='yes';" >/dev/null
 
-start_desktop
+start_desktop --tray
 
 "${wrapper[@]}" "$work/tarvo" >"$work/tarvo.log" 2>&1 &
 tarvo=$!
 pids+=($tarvo)
+# Waits end early when the program has ended.
+watched=$tarvo
 
-# waitfor SECONDS COMMAND...: runs the command until it succeeds.
-waitfor() {
-    local seconds=$(($1 * slow))
-    shift
-    local end=$((SECONDS + seconds))
-    while ((SECONDS < end)); do
-        "$@" >/dev/null 2>&1 && return 0
-        kill -0 "$tarvo" 2>/dev/null || return 1
-        sleep 0.2
-    done
-    return 1
-}
 # The visible windows of the program: the main window by its title, the icon and the menu by
 # their class.
 mainShown() { xdotool search --onlyvisible --name "^ Tarvo Cobalt RaQ|^Tarvo Cobalt Server Monitor$"; }
