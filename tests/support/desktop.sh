@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that run the program on a small desktop of their own: the end-to-end
 # tests and tools/screenshots.sh. The caller defines fail MESSAGE, which ends the script.
 #
