@@ -165,16 +165,14 @@ shoot() {
     waitfor 60 mainShown || fail "the main window did not open"
     main="$(mainShown | head -1)"
     sleep 1
-    # One check fills the totals and the transferred column: a start after the scheduled time
-    # checks by itself, otherwise "Check Now" (the default button) does.
+    # "Check Now" (the default button) fills the totals and the transferred column: it stores
+    # yesterday's figures, as the appliance's pages show them.
     stored() {
         [ "$(sql "SELECT count(*) FROM Site1 WHERE Date = date('now', 'localtime', '-1 day');" \
             "$run/Tarvo.mdb")" = 1 ]
     }
-    if ! waitfor 5 stored; then
-        xdotool windowfocus --sync "$main" key Return
-        waitfor 60 stored || fail "the check stored nothing"
-    fi
+    xdotool windowfocus --sync "$main" key Return
+    waitfor 60 stored || fail "the check stored nothing"
     # The run paints its last rows and totals after storing.
     sleep 3
     # The list has the focus, its first row selected, as a user leaves it after a click.
