@@ -2,7 +2,8 @@
 # The tray icon's menu driven as a user drives it: the program starts minimised into a real
 # notification area (trayer on a private X server), the X server's own pointer right-clicks
 # the icon and picks "Open", "Check Now" and "Exit" from the menu, and a double-click on the
-# icon brings the window back. The statistics pages come from the demo appliance.
+# icon brings the window back. A right click into the site list opens its menu. The
+# statistics pages come from the demo appliance.
 #
 # Usage: tray-menu-by-pointer.sh BUILD_DIR [wrapper...]
 #   wrapper: a command the program runs under, e.g. valgrind with its options.
@@ -123,6 +124,28 @@ waitfor 20 mainShown || fail "\"Open\" did not bring the window back"
 sleep 0.5
 alive "after \"Open\""
 iconWindow >/dev/null && fail "the icon stayed in the tray after \"Open\""
+
+# The site list's menu by a right click into the list: it stays open under the window manager,
+# whose focus follows the pointer; Escape closes it.
+siteMenuWindow() {
+    local w
+    for w in $(visibleOfClass); do
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        if ((WIDTH < 400 && HEIGHT > 300)); then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+w="$(mainShown | head -1)"
+eval "$(xdotool getwindowgeometry --shell "$w")"
+xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 4)) sleep 0.3 click 3
+waitfor 5 siteMenuWindow || fail "a right click into the site list opened no menu"
+sleep 1
+siteMenuWindow >/dev/null || fail "the site list's menu closed by itself"
+xdotool key Escape
+waitfor 5 eval '! siteMenuWindow' || fail "Escape left the site list's menu open"
 
 # Double-click on the icon
 minimise
