@@ -38,23 +38,8 @@ cp "$work/Tarvo.mdb" "$work/other/Tarvo.mdb"
 
 start_desktop --tray
 
-# The main window by its title; sent to the tray once, it carries the icon's tip as title.
-mainWindows() {
-    xdotool search --onlyvisible --name "^ Tarvo Cobalt RaQ|^Tarvo Cobalt Server Monitor\$" 2>/dev/null
-}
 mainCount() { mainWindows | wc -l; }
 shownCount() { [ "$(mainCount)" -eq "$1" ]; }
-iconWindow() {
-    local w
-    for w in $(xdotool search --onlyvisible --class "Tarvo Cobalt Monitor" 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$w")"
-        if ((WIDTH <= 40 && HEIGHT <= 40 && Y < 40)); then
-            echo "$w"
-            return 0
-        fi
-    done
-    return 1
-}
 noIcon() { ! iconWindow; }
 # The programs of this test, whoever else runs one on the machine.
 programs() { pgrep -f "^$work/(other/)?tarvo( |\$)" | sort; }

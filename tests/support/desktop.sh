@@ -18,6 +18,10 @@
 #   demo_sites BUILD [DATABASE]
 #                          a new database (default $work/Tarvo.mdb) with the sites of the demo
 #                          appliance, which keeps running to serve their pages
+#   mainWindows            the program's visible main windows (sent to the tray once, a main
+#                          window carries the icon's tip as its title)
+#   programWindows         all visible windows of the program (its class)
+#   iconWindow             the program's icon in the notification area
 #   sql STATEMENT [DATABASE]
 #                          runs a statement on the database (default $work/Tarvo.mdb) with the
 #                          key that the program beside it keeps for it
@@ -109,6 +113,25 @@ demo_sites() {
     pids+=("$!")
     waitfor 10 grep -q "added" "$work/demo.log" ||
         fail "the demo appliance did not start: $(head -c 300 "$work/demo.log")"
+}
+
+mainWindows() {
+    xdotool search --onlyvisible --name "^ Tarvo Cobalt RaQ|^Tarvo Cobalt Server Monitor\$" 2>/dev/null
+}
+
+programWindows() { xdotool search --onlyvisible --class "Tarvo Cobalt Monitor" 2>/dev/null; }
+
+iconWindow() {
+    local w
+    for w in $(programWindows); do
+        # The icon is the only small window of the program inside the panel's corner.
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        if ((WIDTH <= 40 && HEIGHT <= 40 && Y < 40)); then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
 }
 
 sql() {

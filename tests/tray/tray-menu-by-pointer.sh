@@ -46,33 +46,21 @@ pids+=($tarvo)
 # Waits end early when the program has ended.
 watched=$tarvo
 
-# The visible windows of the program: the main window by its title, the icon and the menu by
-# their class.
-mainShown() { xdotool search --onlyvisible --name "^ Tarvo Cobalt RaQ|^Tarvo Cobalt Server Monitor$"; }
-visibleOfClass() { xdotool search --onlyvisible --class "Tarvo Cobalt Monitor" 2>/dev/null; }
-iconWindow() {
+# sizedWindow MIN_WIDTH MAX_WIDTH MIN_HEIGHT MAX_HEIGHT: a visible window of the program of
+# that size: the tray's menu and the site list's menu tell apart so.
+sizedWindow() {
     local w
-    for w in $(visibleOfClass); do
-        # The icon is the only small window of the program inside the panel's corner.
+    for w in $(programWindows); do
         eval "$(xdotool getwindowgeometry --shell "$w")"
-        if ((WIDTH <= 40 && HEIGHT <= 40 && Y < 40)); then
+        if ((WIDTH >= $1 && WIDTH <= $2 && HEIGHT >= $3 && HEIGHT <= $4)); then
             echo "$w"
             return 0
         fi
     done
     return 1
 }
-menuWindow() {
-    local w
-    for w in $(visibleOfClass); do
-        eval "$(xdotool getwindowgeometry --shell "$w")"
-        if ((WIDTH > 100 && HEIGHT > 100 && HEIGHT < 300)); then
-            echo "$w"
-            return 0
-        fi
-    done
-    return 1
-}
+menuWindow() { sizedWindow 101 10000 101 299; }
+siteMenuWindow() { sizedWindow 0 399 301 10000; }
 alive() { kill -0 "$tarvo" 2>/dev/null || fail "the program ended (status $(wait "$tarvo"; echo $?)) $1"; }
 
 # rightClickIconAndChoose ITEM: opens the tray menu and clicks the item ("Open", "Check Now",
@@ -107,38 +95,27 @@ minimise() {
     local w attempt
     # A window that the window manager has not taken in yet ignores the request: ask again.
     for attempt in $(seq 10); do
-        w="$(mainShown | head -1)"
+        w="$(mainWindows | head -1)"
         [ -n "$w" ] && xdotool windowminimize "$w"
         waitfor 5 iconWindow && break
     done
     iconWindow >/dev/null || fail "minimising sent nothing to the tray"
-    mainShown >/dev/null && fail "the window stayed on screen after minimising"
+    mainWindows >/dev/null && fail "the window stayed on screen after minimising"
 }
 
-waitfor 60 iconWindow || { for w in $(visibleOfClass); do xdotool getwindowgeometry "$w"; done; fail "the program did not start in the tray"; }
-mainShown >/dev/null && fail "started minimised, the window is on screen"
+waitfor 60 iconWindow || { for w in $(programWindows); do xdotool getwindowgeometry "$w"; done; fail "the program did not start in the tray"; }
+mainWindows >/dev/null && fail "started minimised, the window is on screen"
 
 # Open
 rightClickIconAndChoose Open
-waitfor 20 mainShown || fail "\"Open\" did not bring the window back"
+waitfor 20 mainWindows || fail "\"Open\" did not bring the window back"
 sleep 0.5
 alive "after \"Open\""
 iconWindow >/dev/null && fail "the icon stayed in the tray after \"Open\""
 
 # The site list's menu by a right click into the list: it stays open under the window manager,
 # whose focus follows the pointer; Escape closes it.
-siteMenuWindow() {
-    local w
-    for w in $(visibleOfClass); do
-        eval "$(xdotool getwindowgeometry --shell "$w")"
-        if ((WIDTH < 400 && HEIGHT > 300)); then
-            echo "$w"
-            return 0
-        fi
-    done
-    return 1
-}
-w="$(mainShown | head -1)"
+w="$(mainWindows | head -1)"
 eval "$(xdotool getwindowgeometry --shell "$w")"
 xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 4)) sleep 0.3 click 3
 waitfor 5 siteMenuWindow || fail "a right click into the site list opened no menu"
@@ -152,14 +129,14 @@ minimise
 icon="$(iconWindow)"
 eval "$(xdotool getwindowgeometry --shell "$icon")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click --repeat 2 --delay 80 1
-waitfor 20 mainShown || fail "a double-click on the icon did not bring the window back"
+waitfor 20 mainWindows || fail "a double-click on the icon did not bring the window back"
 sleep 0.5
 alive "after a double-click on the icon"
 
 # Check Now
 minimise
 rightClickIconAndChoose "Check Now"
-waitfor 20 mainShown || fail "\"Check Now\" did not bring the window back"
+waitfor 20 mainWindows || fail "\"Check Now\" did not bring the window back"
 days() { sql "SELECT count(*) FROM Site1 WHERE Date IS NOT NULL;"; }
 storedOne() { [ "$(days)" = "1" ]; }
 waitfor 60 storedOne || fail "\"Check Now\" stored no day (Site1 has $(days))"
