@@ -160,6 +160,7 @@ shoot() {
     env "${desktop[@]}" "$run/tarvo" >"$work/tarvo.log" 2>&1 &
     local tarvo=$!
     pids+=("$tarvo")
+    # shellcheck disable=SC2034 # read by waitfor
     watched=$tarvo
     mainShown() { xdotool search --onlyvisible --name "^ Tarvo Cobalt RaQ"; }
     waitfor 60 mainShown || fail "the main window did not open"

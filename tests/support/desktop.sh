@@ -101,7 +101,7 @@ user_install() {
     export HOME="$work/home"
     export XDG_CONFIG_HOME="$work/home/.config"
     export XDG_RUNTIME_DIR="$work/runtime"
-    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+    mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
     # Keys go to the key file in the private home, never to a keyring of the machine's session.
     export DBUS_SESSION_BUS_ADDRESS=none
 }
