@@ -32,6 +32,7 @@ void frmMain::LockControls(int lock)
     if (enable) {
         statusPanel1->setText(QLatin1String(Idle));
         statusPanel2->clear();
+        statusPanel2->hide();
     }
     for (QWidget* w : std::initializer_list<QWidget*>{
              ui->cmdAbout, ui->cmdApply, ui->cmdCheck, ui->cmdPass, ui->cmdExit, ui->cmdCalendar,
@@ -53,6 +54,7 @@ void frmMain::connectCheckRun()
     connect(m_run, &CheckRun::statusText, statusPanel1, &QLabel::setText);
     connect(m_run, &CheckRun::bytesReceived, this, [this](qint32 count) {
         statusPanel2->setText(QStringLiteral("( %1 ) Bytes Transferred").arg(count));
+        statusPanel2->show();
     });
     connect(m_run, &CheckRun::parsing, this, [this](int row) {
         ui->ListView1->row(row)->setText(SiteListView::ColStatus, QStringLiteral("Parsing ..."));

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 namespace {
 // The check state the program last knew, to tell the user's changes from other edits.
@@ -167,6 +168,24 @@ QList<int> SiteListView::columnWidths() const
     for (int c = 0; c < columnCount(); ++c)
         widths << columnWidth(c);
     return widths;
+}
+
+int SiteListView::widthForAllColumns() const
+{
+    int columns = 0;
+    for (int c = 0; c < columnCount(); ++c) {
+        // The last column stretches to the list's end: what it needs is its contents' width.
+        const bool stretched = c == columnCount() - 1 && header()->stretchLastSection();
+        columns += stretched ? std::max(header()->sectionSizeHint(c), sizeHintForColumn(c))
+                             : columnWidth(c);
+    }
+    // Room for the scroll bar whether or not it shows yet, so that more rows never cover the
+    // last column.
+    const int scrollBar =
+        verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+            ? 0
+            : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    return columns + 2 * frameWidth() + scrollBar;
 }
 
 bool SiteListView::setColumnWidths(const QList<int>& widths)

@@ -32,6 +32,9 @@ public:
     // shorter one never narrows it, so that a width the user chose stays.
     void fitColumnsToContents();
     QList<int> columnWidths() const;
+    // The width of the whole list (frame and a vertical scroll bar included) at which every
+    // column shows whole.
+    int widthForAllColumns() const;
     // Widths as columnWidths() gave them; a list for another number of columns is ignored
     // and false returned.
     bool setColumnWidths(const QList<int>& widths);

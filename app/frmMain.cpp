@@ -46,12 +46,14 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QStyleOptionFrame>
 #include <QTimer>
@@ -61,6 +63,8 @@
 namespace {
 const char* TrayTip = "Tarvo Cobalt Server Monitor";
 const char* MakerWebsite = "http://www.tarvo.example/";
+// Pixels kept free for a window manager's frame on each side of a window sized to its screen.
+constexpr int FrameAllowance = 8;
 } // namespace
 
 QString frmMain::applicationTitle()
@@ -117,6 +121,8 @@ void frmMain::buildControls()
     statusPanel1->setObjectName(QStringLiteral("statusPanel1"));
     statusPanel2 = new QLabel;
     statusPanel2->setObjectName(QStringLiteral("statusPanel2"));
+    // Shown while a run counts bytes: an empty panel would be an empty name to screen readers.
+    statusPanel2->hide();
     ProgressBar1 = new QProgressBar;
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setAccessibleName(QStringLiteral("Check progress"));
@@ -125,6 +131,8 @@ void frmMain::buildControls()
     ui->StatusBar1->addWidget(statusPanel1, 1);
     ui->StatusBar1->addWidget(statusPanel2, 0);
     ui->StatusBar1->addPermanentWidget(ProgressBar1);
+    if (auto* grip = ui->StatusBar1->findChild<QSizeGrip*>())
+        grip->setAccessibleName(QStringLiteral("Resize the window"));
 
     tmrSchedule = new QTimer(this);
     tmrSchedule->setObjectName(QStringLiteral("tmrSchedule"));
@@ -173,8 +181,12 @@ void frmMain::restorePlacement()
                              QLatin1String(SettingsKeys::Organisation),
                              QLatin1String(SettingsKeys::Application));
     const WindowPlacement placement = WindowPlacement::read(settings);
+    // Measured with the fonts and style the window is shown with.
+    ensurePolished();
     if (!ui->ListView1->setColumnWidths(placement.columnWidths))
         ui->ListView1->fitColumnsToContents();
+    if (!placement.size)
+        widenForColumns();
     if (placement.position && placement.size) {
         // The primary screen comes first.
         QList<QRect> screens;
@@ -188,6 +200,35 @@ void frmMain::restorePlacement()
     }
     if (placement.maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void frmMain::widenForColumns()
+{
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    // The list's width as the layouts give it at the window's present size. Before the
+    // window is first shown they have not placed anything yet: each one, from the window's
+    // down to the list's frame, lays out its widget now.
+    QList<QWidget*> outer;
+    for (QWidget* w = ui->ListView1->parentWidget(); w; w = w == this ? nullptr : w->parentWidget())
+        outer.prepend(w);
+    for (QWidget* w : outer) {
+        if (QLayout* layout = w->layout()) {
+            layout->activate();
+            layout->setGeometry(w->contentsRect());
+        }
+    }
+    const QRect available = screen->availableGeometry();
+    const int wanted = width() + ui->ListView1->widthForAllColumns() - ui->ListView1->width();
+    // The window manager's frame is not known before the window is mapped: leave room for a
+    // usual one.
+    const int room = available.width() - 2 * FrameAllowance;
+    const int width = std::max(this->width(), std::min(wanted, room));
+    if (width == this->width())
+        return;
+    resize(width, height());
+    move(available.center() - rect().center());
 }
 
 void frmMain::storePlacement() const

@@ -134,6 +134,9 @@ private:
     void fitTimeBoxes();
     // The size, place and column widths the user left, or the defaults on the first start.
     void restorePlacement();
+    // At a first start: as wide as the site list needs to show every column, as far as the
+    // screen allows.
+    void widenForColumns();
     void storePlacement() const;
     void buildMenus();
     void buildDialling();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
 
@@ -130,11 +131,30 @@ int PopupMenu::ShowAtPoint(int x, int y, [[maybe_unused]] int left, [[maybe_unus
                            [[maybe_unused]] bool flag)
 {
     m_triggered = nullptr;
-    const QAction* chosen = exec(QPoint(x, y));
+    const QPoint point(x, y);
+    const QScreen* screen = QGuiApplication::screenAt(point);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    ensurePolished();
+    const QPoint place =
+        screen ? besidePoint(point, sizeHint(), screen->availableGeometry()) : point;
+    const QAction* chosen = exec(place);
     if (!chosen)
         chosen = m_triggered;
     m_triggered = nullptr;
     return indexOfAction(chosen);
+}
+
+QPoint PopupMenu::besidePoint(const QPoint& point, const QSize& size, const QRect& screen)
+{
+    // Pixels between the point and the menu.
+    constexpr int Clearance = 2;
+    QPoint place = point + QPoint(Clearance, Clearance);
+    if (place.x() + size.width() - 1 > screen.right())
+        place.setX(point.x() - Clearance - size.width());
+    if (place.y() + size.height() - 1 > screen.bottom())
+        place.setY(point.y() - Clearance - size.height());
+    return place;
 }
 
 bool PopupMenu::DrawnByOwner(int index) const

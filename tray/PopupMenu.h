@@ -38,11 +38,16 @@ public:
     QString KeyOfItem(int index) const;
     int ItemCount() const { return static_cast<int>(m_items.size()); }
 
-    // Opens the menu with its top-left corner at (x, y) in global screen pixels and waits for
-    // the user, who chooses by mouse, keyboard or the accessibility interface. The four placement
+    // Opens the menu beside (x, y) in global screen pixels (see besidePoint) and waits for the
+    // user, who chooses by mouse, keyboard or the accessibility interface. The four placement
     // values and the flag are taken for the interface only: the menu keeps itself on the screen.
     // Returns the chosen item's index, or 0 when the menu closed without a choice.
     int ShowAtPoint(int x, int y, int left, int top, int right, int bottom, bool flag);
+    // The top-left corner for a menu of that size opened at a point: a little below and right
+    // of it, or above or left of it where the screen's area ends, never over the point itself.
+    // A menu under the pointer takes the pointer from the window; a window manager whose focus
+    // follows the pointer then takes the focus from the program, which closes the menu at once.
+    static QPoint besidePoint(const QPoint& point, const QSize& size, const QRect& screen);
 
     bool DrawnByOwner(int index) const;
     void setDrawnByOwner(int index, bool value);

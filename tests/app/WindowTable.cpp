@@ -2,6 +2,7 @@
 
 #include "app/frmAddSite.h"
 #include "app/frmAddSite2.h"
+#include "app/frmMain.h"
 #include "app/frmPhoneBook.h"
 #include "app/frmPopulate.h"
 #include "base/Clock.h"
@@ -9,6 +10,7 @@
 #include "history/frmCalendar.h"
 #include "history/frmDate.h"
 #include "history/frmGraph.h"
+#include "tray/clsSysTray.h"
 #include "tray/frmAbout.h"
 
 #include <QProgressBar>
@@ -64,6 +66,18 @@ std::unique_ptr<QWidget> phoneBook(Fixture& fixture)
     return window;
 }
 
+// Started on the fixture's database as at a first start: no size or column widths stored.
+std::unique_ptr<QWidget> mainWindow(Fixture& fixture)
+{
+    // A per-user installation asks for no administrator login at start.
+    fixture.settings().setInstallType(QStringLiteral("User"));
+    clsSysTray::setAvailableForTests(1);
+    auto window = std::make_unique<frmMain>(fixture.db().folder());
+    if (!window->startUp())
+        return nullptr;
+    return window;
+}
+
 std::unique_ptr<QWidget> populate(Fixture&)
 {
     auto window = std::make_unique<frmPopulate>();
@@ -77,6 +91,7 @@ std::unique_ptr<QWidget> populate(Fixture&)
 QList<Row> rows()
 {
     return {
+        {"frmMain", mainWindow},
         {"frmAddSite", [](Fixture&) { return std::make_unique<frmAddSite>(); }},
         {"frmAddSite2", [](Fixture&) { return std::make_unique<frmAddSite2>(); }},
         {"frmPass Admin",

@@ -19,6 +19,7 @@ public:
     Fixture();
     ~Fixture();
     TestSupport::TempDb& db() { return *m_db; }
+    const TestSupport::SettingsSandbox& settings() const { return m_settings; }
 
 private:
     TestSupport::SettingsSandbox m_settings;

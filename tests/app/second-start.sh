@@ -23,72 +23,23 @@ fail() {
     exit 1
 }
 
-for tool in Xvfb twm trayer xdotool pgrep timeout; do
+for tool in pgrep timeout; do
     command -v "$tool" >/dev/null || fail "$tool is missing (./test.sh installs it)"
 done
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    local p
-    for p in "${pids[@]}"; do
-        kill -CONT "$p" 2>/dev/null
-        kill "$p" 2>/dev/null
-    done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Each program looks for its database beside itself.
-mkdir -p "$work/other" "$work/xdg/Tarvo"
-cp "$build/tarvo" "$work/tarvo"
-cp "$build/tarvo" "$work/other/tarvo"
-printf '[General]\nInstallation%%20Type=User\n' >"$work/xdg/Tarvo/Tarvo Cobalt Monitor.conf"
-export XDG_CONFIG_DIRS="$work/xdg"
-export XDG_RUNTIME_DIR="$work/runtime"
-export HOME="$work/home"
-mkdir -p "$HOME"
-mkdir -m 700 "$work/runtime"
-"$build/tarvo-setup" "$work/Tarvo.mdb" >/dev/null || fail "tarvo-setup"
-"$build/tarvo-demo-appliance" --port 0 --add-sites "$work/Tarvo.mdb" >"$work/demo.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do grep -q "added" "$work/demo.log" && break; sleep 0.1; done
-grep -q "added" "$work/demo.log" || fail "the demo appliance did not start"
+desktop_begin
+user_install "$build"
+user_install "$build" "$work/other"
+demo_sites "$build"
 cp "$work/Tarvo.mdb" "$work/other/Tarvo.mdb"
 # The copy opens with the same key, kept for its own path as for a database brought over.
 "$work/tarvo" --export-key "$work/key" >/dev/null 2>&1 || fail "tarvo --export-key"
 "$work/other/tarvo" --import-key "$work/key" >/dev/null || fail "tarvo --import-key"
 
-start_desktop
+start_desktop --tray
 
-# waitfor SECONDS COMMAND...: runs the command until it succeeds.
-waitfor() {
-    local end=$((SECONDS + $1))
-    shift
-    while ((SECONDS < end)); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.2
-    done
-    return 1
-}
-# The main window by its title; sent to the tray once, it carries the icon's tip as title.
-mainWindows() {
-    xdotool search --onlyvisible --name "^ Tarvo Cobalt RaQ|^Tarvo Cobalt Server Monitor\$" 2>/dev/null
-}
 mainCount() { mainWindows | wc -l; }
 shownCount() { [ "$(mainCount)" -eq "$1" ]; }
-iconWindow() {
-    local w
-    for w in $(xdotool search --onlyvisible --class "Tarvo Cobalt Monitor" 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$w")"
-        if ((WIDTH <= 40 && HEIGHT <= 40 && Y < 40)); then
-            echo "$w"
-            return 0
-        fi
-    done
-    return 1
-}
 noIcon() { ! iconWindow; }
 # The programs of this test, whoever else runs one on the machine.
 programs() { pgrep -f "^$work/(other/)?tarvo( |\$)" | sort; }
@@ -162,8 +113,7 @@ waitfor 20 shownCount 1 || fail "the other program's window stayed"
 
 # Started again while it asks its first question (no database yet): the question comes
 # forward.
-mkdir -p "$work/fresh"
-cp "$build/tarvo" "$work/fresh/tarvo"
+user_install "$build" "$work/fresh"
 start "$work/fresh"
 fresh=$started
 box() { xdotool search --onlyvisible --name "^Tarvo\$"; }

@@ -29,6 +29,8 @@ class tst_MainWindowSize : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void firstStartShowsEveryColumn_data();
+    void firstStartShowsEveryColumn();
     void listTakesTheExtraRoom();
     void sizeAndColumnsComeBack();
 
@@ -96,6 +98,64 @@ void tst_MainWindowSize::cleanupTestCase()
 {
     m_windowManager.kill();
     m_windowManager.waitForFinished();
+}
+
+void tst_MainWindowSize::firstStartShowsEveryColumn_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("screenAllows");
+    QTest::newRow("short texts: the design width") << "a.example"
+                                                   << "http://a/" << true;
+    QTest::newRow("long texts: wider") << LongName << LongUrl << true;
+    QTest::newRow("longer than the screen: as wide as it")
+        << LongName.repeated(2) << LongUrl.repeated(2) << false;
+}
+
+void tst_MainWindowSize::firstStartShowsEveryColumn()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, url);
+    QFETCH(bool, screenAllows);
+    TempDb t;
+    t.addSite(1, name, url, true);
+    t.addSite(2, "two.example", "http://two.example/", true);
+    frmMain w(t.folder());
+    QVERIFY(w.startUp());
+    QVERIFY(showManaged(w));
+    auto* list = control<SiteListView>(w, "ListView1");
+    QHeaderView* header = list->header();
+    // What each column needs for its header and its rows.
+    QList<int> needed;
+    for (int c = 0; c < list->columnCount(); ++c) {
+        int width = header->sectionSizeHint(c);
+        for (int r = 0; r < list->rowCount(); ++r)
+            width = std::max(width, list->sizeHintForIndex(list->model()->index(r, c)).width());
+        QVERIFY2(list->columnWidth(c) >= width, qPrintable(list->headerItem()->text(c)));
+        needed << width;
+    }
+    const QRect available = w.screen()->availableGeometry();
+    QVERIFY2(w.frameGeometry().width() <= available.width(),
+             qPrintable(QString::number(w.frameGeometry().width())));
+    QVERIFY(w.width() >= 523);
+    // Every column whole inside the list (the last one stretches to its end), with room for
+    // a scroll bar to come.
+    const int last = list->columnCount() - 1;
+    const int end = header->sectionPosition(last) + needed.at(last) +
+                    list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QString widths = QStringLiteral("columns end at %1, the list shows %2")
+                               .arg(end)
+                               .arg(list->viewport()->width());
+    if (screenAllows) {
+        QVERIFY2(end <= list->viewport()->width(), qPrintable(widths));
+        // No wider than that needs, unless the smallest width is wider.
+        QVERIFY2(w.width() == w.minimumWidth() || list->viewport()->width() <= end + 2,
+                 qPrintable(widths));
+    } else {
+        QVERIFY2(end > list->viewport()->width(), qPrintable(widths));
+        QVERIFY2(w.frameGeometry().width() >= available.width() - 40,
+                 qPrintable(QString::number(w.frameGeometry().width())));
+    }
 }
 
 void tst_MainWindowSize::listTakesTheExtraRoom()

@@ -115,7 +115,8 @@ void tst_UserPaths::siteListMenuOpensOnRightRelease()
     whenMenuOpen([&openedAt](QMenu* menu) { openedAt = menu->pos(); });
     QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, release);
     QTRY_VERIFY(openedAt != QPoint(-1, -1));
-    QCOMPARE(openedAt, list->viewport()->mapToGlobal(release));
+    // Just below and right of the pointer, not under it.
+    QCOMPARE(openedAt, list->viewport()->mapToGlobal(release) + QPoint(2, 2));
     QTRY_VERIFY(!QApplication::activePopupWidget());
 
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, release);

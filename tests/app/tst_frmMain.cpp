@@ -365,8 +365,9 @@ void tst_frmMain::storedPlacement_data()
         << QGuiApplication::primaryScreen()->availableGeometry().size() << true;
     QTest::newRow("smaller than the design")
         << QStringList{"0", "0", "100", "100", "150,200,80,60"} << QSize(523, 426) << true;
-    QTest::newRow("not numbers") << QStringList{"left", "top", "wide", "high", "a,b,c,d"}
-                                 << QSize(523, 426) << false;
+    // No size: as on a first start.
+    QTest::newRow("not numbers") << QStringList{"left", "top", "wide", "high", "a,b,c,d"} << QSize()
+                                 << false;
     QTest::newRow("columns of another list")
         << QStringList{"20", "30", "600", "450", "150,200"} << QSize(600, 450) << false;
 }
@@ -390,9 +391,19 @@ void tst_frmMain::storedPlacement()
     {
         frmMain w(t.folder());
         QVERIFY(w.startUp());
-        QCOMPARE(w.size(), size);
-        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(w.geometry()));
         auto* list = control<SiteListView>(w, "ListView1");
+        if (size.isValid()) {
+            QCOMPARE(w.size(), size);
+        } else {
+            // The design height, and wide enough for every column.
+            QCOMPARE(w.height(), 426);
+            QVERIFY(w.width() > 523);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(list->width() >= list->widthForAllColumns());
+            size = w.size();
+        }
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(w.geometry()));
         if (columnsAsStored) {
             QCOMPARE(list->columnWidths(), (QList<int>{150, 200, 80, 60}));
         } else {

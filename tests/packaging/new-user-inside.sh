@@ -62,18 +62,16 @@ window() { xdotool search --onlyvisible --name "$1" | head -1; }
 focus() {
     xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
 }
-# listMenu WINDOW TITLE KEY...: clicks into the site list (the top of the window), opens its
-# menu with Shift+F10, picks an item with the keys and waits for the window TITLE. A loaded machine may open the menu after
-# the keys went elsewhere: the user then tries again.
+# listMenu WINDOW TITLE KEY...: right-clicks into the site list (the top of the window), picks
+# an item of its menu with the keys and waits for the window TITLE. A loaded machine may open
+# the menu after the keys went elsewhere: the user then tries again.
 listMenu() {
     local w=$1 title=$2 try
     shift 2
     for try in 1 2 3; do
         focus "$w"
         eval "$(xdotool getwindowgeometry --shell "$w")"
-        xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 4)) click 1
-        sleep 1
-        xdotool key --clearmodifiers shift+F10
+        xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 4)) sleep 0.3 click 3
         sleep $((try + 1))
         xdotool key --clearmodifiers "$@" Return
         waitfor 20 window "$title" && return 0
@@ -101,7 +99,7 @@ waitfor 60 window "$main" || fail "the window did not open after Yes"
 db="$root/home/newuser/.local/share/Tarvo/Tarvo Cobalt Monitor/Tarvo.mdb"
 [ -f "$db" ] || fail "no database made in the user's data folder"
 
-step "add a site with its login: click the list, its menu, Add New Site, type into the dialog"
+step "add a site with its login: right-click the list, Add New Site, type into the dialog"
 w=$(window "$main")
 focus "$w"
 eval "$(xdotool getwindowgeometry --shell "$w")"

@@ -17,45 +17,26 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
-for tool in mmdebstrap Xvfb twm xdotool; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (./test.sh installs it)"
-done
+# shellcheck source=../support/desktop.sh
+. "$here/../support/desktop.sh"
+command -v mmdebstrap >/dev/null || fail "mmdebstrap is missing (./test.sh installs it)"
 [ "$(id -u)" = 0 ] || fail "making the root with mmdebstrap needs root here"
 debs=("$OUT"/tarvo_*.deb)
 [ -f "${debs[0]}" ] || fail "no package in $OUT"
 [ -x "$BUILD/tarvo-demo-appliance" ] || fail "no demo appliance in $BUILD"
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    local p
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+desktop_begin
 
 # The appliance the user's site lives on, with the login the user types.
 "$BUILD/tarvo-demo-appliance" --port 0 >"$work/appliance.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do grep -q "/stats/alpha" "$work/appliance.log" && break; sleep 0.1; done
+pids+=("$!")
+waitfor 5 grep -q "/stats/alpha" "$work/appliance.log" || true
 url=$(grep -o 'http://127.0.0.1:[0-9]*/stats/alpha' "$work/appliance.log") ||
     fail "the demo appliance did not start: $(head -c 500 "$work/appliance.log")"
 
-# The X server; a window manager gives the windows the keyboard focus as a desktop does.
+# The root reaches the X server through its socket, bind-mounted in.
 mkdir -p /tmp/.X11-unix
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-display=$(head -1 "$work/display")
-export DISPLAY=":$display"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-printf '%s\n' RandomPlacement 'UsePPosition "on"' NoTitle 'TitleFont "fixed"' \
-    'ResizeFont "fixed"' 'MenuFont "fixed"' 'IconFont "fixed"' 'IconManagerFont "fixed"' \
-    >"$work/twmrc"
-twm -f "$work/twmrc" >/dev/null 2>&1 &
-pids+=($!)
+start_desktop --size 1280x1024
 
 # The same package sources as this machine.
 sources=()

@@ -2,7 +2,8 @@
 # The tray icon's menu driven as a user drives it: the program starts minimised into a real
 # notification area (trayer on a private X server), the X server's own pointer right-clicks
 # the icon and picks "Open", "Check Now" and "Exit" from the menu, and a double-click on the
-# icon brings the window back. The statistics pages come from the demo appliance.
+# icon brings the window back. A right click into the site list opens its menu. The
+# statistics pages come from the demo appliance.
 #
 # Usage: tray-menu-by-pointer.sh BUILD_DIR [wrapper...]
 #   wrapper: a command the program runs under, e.g. valgrind with its options.
@@ -28,88 +29,38 @@ fail() {
     exit 1
 }
 
-for tool in Xvfb twm trayer xdotool sqlcipher "${wrapper[@]:0:1}"; do
+for tool in sqlcipher "${wrapper[@]:0:1}"; do
     command -v "$tool" >/dev/null || fail "$tool is missing (./test.sh installs it)"
 done
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    local p
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# The program looks for its database beside itself.
-cp "$build/tarvo" "$work/tarvo"
-mkdir -p "$work/xdg/Tarvo"
-printf '[General]\nInstallation%%20Type=User\n' >"$work/xdg/Tarvo/Tarvo Cobalt Monitor.conf"
-export XDG_CONFIG_DIRS="$work/xdg"
-# The database's own key and the window's size and place go to a private home.
-export XDG_CONFIG_HOME="$work/config"
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$work/runtime"
-"$build/tarvo-setup" "$work/Tarvo.mdb" >/dev/null || fail "tarvo-setup"
-"$work/tarvo" --export-key "$work/key" 2>/dev/null || fail "tarvo --export-key"
-key=$(grep -v '^#' "$work/key")
-
-"$build/tarvo-demo-appliance" --port 0 --add-sites "$work/Tarvo.mdb" >"$work/demo.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do grep -q "sites* added" "$work/demo.log" && break; sleep 0.1; done
-grep -q "added" "$work/demo.log" || fail "the demo appliance did not start: $(cat "$work/demo.log")"
-
-sql() {
-    printf "PRAGMA key=\"x'%s'\";\n%s\n" "$key" "$1" | sqlcipher "$work/Tarvo.mdb" | grep -v '^ok$'
-}
+desktop_begin
+user_install "$build"
+demo_sites "$build"
 sql "UPDATE System SET Minimized='yes';" >/dev/null
 
-start_desktop
+start_desktop --tray
 
 "${wrapper[@]}" "$work/tarvo" >"$work/tarvo.log" 2>&1 &
 tarvo=$!
 pids+=($tarvo)
+# Waits end early when the program has ended.
+watched=$tarvo
 
-# waitfor SECONDS COMMAND...: runs the command until it succeeds.
-waitfor() {
-    local seconds=$(($1 * slow))
-    shift
-    local end=$((SECONDS + seconds))
-    while ((SECONDS < end)); do
-        "$@" >/dev/null 2>&1 && return 0
-        kill -0 "$tarvo" 2>/dev/null || return 1
-        sleep 0.2
-    done
-    return 1
-}
-# The visible windows of the program: the main window by its title, the icon and the menu by
-# their class.
-mainShown() { xdotool search --onlyvisible --name "^ Tarvo Cobalt RaQ|^Tarvo Cobalt Server Monitor$"; }
-visibleOfClass() { xdotool search --onlyvisible --class "Tarvo Cobalt Monitor" 2>/dev/null; }
-iconWindow() {
+# sizedWindow MIN_WIDTH MAX_WIDTH MIN_HEIGHT MAX_HEIGHT: a visible window of the program of
+# that size: the tray's menu and the site list's menu tell apart so.
+sizedWindow() {
     local w
-    for w in $(visibleOfClass); do
-        # The icon is the only small window of the program inside the panel's corner.
+    for w in $(programWindows); do
         eval "$(xdotool getwindowgeometry --shell "$w")"
-        if ((WIDTH <= 40 && HEIGHT <= 40 && Y < 40)); then
+        if ((WIDTH >= $1 && WIDTH <= $2 && HEIGHT >= $3 && HEIGHT <= $4)); then
             echo "$w"
             return 0
         fi
     done
     return 1
 }
-menuWindow() {
-    local w
-    for w in $(visibleOfClass); do
-        eval "$(xdotool getwindowgeometry --shell "$w")"
-        if ((WIDTH > 100 && HEIGHT > 100 && HEIGHT < 300)); then
-            echo "$w"
-            return 0
-        fi
-    done
-    return 1
-}
+menuWindow() { sizedWindow 101 10000 101 299; }
+siteMenuWindow() { sizedWindow 0 399 301 10000; }
 alive() { kill -0 "$tarvo" 2>/dev/null || fail "the program ended (status $(wait "$tarvo"; echo $?)) $1"; }
 
 # rightClickIconAndChoose ITEM: opens the tray menu and clicks the item ("Open", "Check Now",
@@ -144,37 +95,48 @@ minimise() {
     local w attempt
     # A window that the window manager has not taken in yet ignores the request: ask again.
     for attempt in $(seq 10); do
-        w="$(mainShown | head -1)"
+        w="$(mainWindows | head -1)"
         [ -n "$w" ] && xdotool windowminimize "$w"
         waitfor 5 iconWindow && break
     done
     iconWindow >/dev/null || fail "minimising sent nothing to the tray"
-    mainShown >/dev/null && fail "the window stayed on screen after minimising"
+    mainWindows >/dev/null && fail "the window stayed on screen after minimising"
 }
 
-waitfor 60 iconWindow || { for w in $(visibleOfClass); do xdotool getwindowgeometry "$w"; done; fail "the program did not start in the tray"; }
-mainShown >/dev/null && fail "started minimised, the window is on screen"
+waitfor 60 iconWindow || { for w in $(programWindows); do xdotool getwindowgeometry "$w"; done; fail "the program did not start in the tray"; }
+mainWindows >/dev/null && fail "started minimised, the window is on screen"
 
 # Open
 rightClickIconAndChoose Open
-waitfor 20 mainShown || fail "\"Open\" did not bring the window back"
+waitfor 20 mainWindows || fail "\"Open\" did not bring the window back"
 sleep 0.5
 alive "after \"Open\""
 iconWindow >/dev/null && fail "the icon stayed in the tray after \"Open\""
+
+# The site list's menu by a right click into the list: it stays open under the window manager,
+# whose focus follows the pointer; Escape closes it.
+w="$(mainWindows | head -1)"
+eval "$(xdotool getwindowgeometry --shell "$w")"
+xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 4)) sleep 0.3 click 3
+waitfor 5 siteMenuWindow || fail "a right click into the site list opened no menu"
+sleep 1
+siteMenuWindow >/dev/null || fail "the site list's menu closed by itself"
+xdotool key Escape
+waitfor 5 eval '! siteMenuWindow' || fail "Escape left the site list's menu open"
 
 # Double-click on the icon
 minimise
 icon="$(iconWindow)"
 eval "$(xdotool getwindowgeometry --shell "$icon")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click --repeat 2 --delay 80 1
-waitfor 20 mainShown || fail "a double-click on the icon did not bring the window back"
+waitfor 20 mainWindows || fail "a double-click on the icon did not bring the window back"
 sleep 0.5
 alive "after a double-click on the icon"
 
 # Check Now
 minimise
 rightClickIconAndChoose "Check Now"
-waitfor 20 mainShown || fail "\"Check Now\" did not bring the window back"
+waitfor 20 mainWindows || fail "\"Check Now\" did not bring the window back"
 days() { sql "SELECT count(*) FROM Site1 WHERE Date IS NOT NULL;"; }
 storedOne() { [ "$(days)" = "1" ]; }
 waitfor 60 storedOne || fail "\"Check Now\" stored no day (Site1 has $(days))"

@@ -76,6 +76,8 @@ private slots:
     void headingsAndSeparators();
     void showAtPoint_data();
     void showAtPoint();
+    void besidePoint_data();
+    void besidePoint();
     void closedWithoutChoiceGivesZero();
     void updateItem();
     void updateWithUnknownKeyChangesNothing_data();
@@ -154,14 +156,39 @@ void tst_PopupMenu::showAtPoint()
 
     PopupMenu menu;
     fill(menu);
-    QPoint openedAt;
+    QRect opened;
     TestSupport::whenMenuOpen([&](QMenu* open) {
-        openedAt = open->pos();
+        opened = open->geometry();
         clickItem(open, menu.actionOfItem(clicked));
     });
     QCOMPARE(menu.ShowAtPoint(120, 80, 120, 80, 0, 0, false), result);
-    QCOMPARE(openedAt, QPoint(120, 80));
+    // Just below and right of the point, which it leaves free for the pointer.
+    QCOMPARE(opened.topLeft(), QPoint(122, 82));
     QVERIFY(!menu.isVisible());
+}
+
+void tst_PopupMenu::besidePoint_data()
+{
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<QPoint>("expected");
+    // A menu of 200 x 300 on a screen area of 1000 x 700 at (0, 30).
+    QTest::newRow("room below and right") << QPoint(100, 100) << QPoint(102, 102);
+    QTest::newRow("just fits below and right") << QPoint(797, 427) << QPoint(799, 429);
+    QTest::newRow("at the right edge: left of it") << QPoint(900, 100) << QPoint(698, 102);
+    QTest::newRow("at the bottom: above it") << QPoint(100, 650) << QPoint(102, 348);
+    QTest::newRow("in the corner: above and left") << QPoint(999, 729) << QPoint(797, 427);
+}
+
+void tst_PopupMenu::besidePoint()
+{
+    QFETCH(QPoint, point);
+    QFETCH(QPoint, expected);
+    const QSize size(200, 300);
+    const QRect screen(0, 30, 1000, 700);
+    const QPoint place = PopupMenu::besidePoint(point, size, screen);
+    QCOMPARE(place, expected);
+    QVERIFY(screen.contains(QRect(place, size)));
+    QVERIFY(!QRect(place, size).contains(point));
 }
 
 void tst_PopupMenu::closedWithoutChoiceGivesZero()
