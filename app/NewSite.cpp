@@ -1,7 +1,5 @@
 #include "app/NewSite.h"
 
-#include <QUrl>
-
 namespace NewSite {
 
 QString withScheme(const QString& url)
@@ -19,10 +17,24 @@ bool fits(const QString& text)
 
 bool isWebAddress(const QString& url)
 {
-    const QUrl parsed(url);
-    const QString scheme = parsed.scheme().toLower();
-    return parsed.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-           !parsed.host().isEmpty();
+    // Read by hand rather than by QUrl, which refuses names that the add-site dialog has
+    // always taken (a label longer than 63 characters, say): only the scheme and a server
+    // name are asked for.
+    qsizetype start = -1;
+    for (const QLatin1String scheme : {QLatin1String("http://"), QLatin1String("https://")})
+        if (url.startsWith(scheme, Qt::CaseInsensitive))
+            start = scheme.size();
+    if (start < 0)
+        return false;
+    qsizetype end = start;
+    while (end < url.size() && !QStringLiteral("/?#").contains(url.at(end)))
+        ++end;
+    QString authority = url.mid(start, end - start);
+    authority = authority.mid(authority.lastIndexOf(QLatin1Char('@')) + 1);
+    const QString host = authority.startsWith(QLatin1Char('['))
+                             ? authority.section(QLatin1Char(']'), 0, 0).mid(1)
+                             : authority.section(QLatin1Char(':'), 0, 0);
+    return !host.trimmed().isEmpty();
 }
 
 Problem check(const Site& site, bool withLogin)
