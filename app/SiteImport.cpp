@@ -139,7 +139,8 @@ void skipStored(Plan& plan, QHash<int, QString>& texts, Database& db, DataContro
     for (const Row& row : std::as_const(plan.rows)) {
         QString reason;
         if (names.contains(row.site.name))
-            reason = QStringLiteral("the name is already the site %1").arg(names.value(row.site.name));
+            reason =
+                QStringLiteral("the name is already the site %1").arg(names.value(row.site.name));
         else if (urls.contains(row.site.url))
             reason =
                 QStringLiteral("the address is already the site %1").arg(urls.value(row.site.url));
@@ -188,12 +189,13 @@ Plan read(QIODevice& in, Database& db, DataControl& data, bool withLogin)
     int rows = 0;
     while (reader.next(record)) {
         if (++rows > MaxRows)
-            throw Failure(QStringLiteral("holds more than %1 rows; import it in parts")
-                              .arg(MaxRows));
+            throw Failure(
+                QStringLiteral("holds more than %1 rows; import it in parts").arg(MaxRows));
         Row row;
         QString reason = checkRow(record, layout, withLogin, row);
         if (reason.isEmpty() && names.contains(row.site.name))
-            reason = QStringLiteral("the name is already on line %1").arg(names.value(row.site.name));
+            reason =
+                QStringLiteral("the name is already on line %1").arg(names.value(row.site.name));
         if (reason.isEmpty() && urls.contains(row.site.url))
             reason =
                 QStringLiteral("the address is already on line %1").arg(urls.value(row.site.url));
@@ -251,7 +253,7 @@ QStringList report(const Plan& plan, Stage stage)
     QStringList lines;
     for (const QString& warning : plan.warnings)
         lines << QStringLiteral("warning: ") + warning;
-    const QString added = stage == Stage::Stored  ? QStringLiteral("added as")
+    const QString added = stage == Stage::Stored   ? QStringLiteral("added as")
                           : stage == Stage::DryRun ? QStringLiteral("would be added as")
                                                    : QStringLiteral("to be added as");
     qsizetype r = 0;

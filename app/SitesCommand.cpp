@@ -88,8 +88,8 @@ int importSites(const QString& file, bool dryRun, const QString& databasePath)
         say(QStringLiteral("%1: %2; nothing was stored").arg(shown(file), e.description()));
         return CannotImport;
     }
-    const QStringList lines = SiteImport::report(
-        plan, dryRun ? SiteImport::Stage::DryRun : SiteImport::Stage::Stored);
+    const QStringList lines =
+        SiteImport::report(plan, dryRun ? SiteImport::Stage::DryRun : SiteImport::Stage::Stored);
     std::fputs((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8().constData(), stdout);
     std::fflush(stdout);
     return SiteImport::exitStatus(plan);

@@ -1,6 +1,7 @@
 // The site list in bulk: every row of a CSV file checked as the add-site dialogs check it and
 // against the stored sites, the valid ones stored in one transaction, files that are no site
 // list refused whole, and the export read back by the import into the same sites.
+#include "NginxServer.h"
 #include "TestSupport.h"
 
 #include "app/SiteCsv.h"
@@ -24,8 +25,7 @@ namespace {
 // A stored site as one comparable line: table, name, url, admin page, login, password, tick.
 QString describe(const SiteExport::StoredSite& s)
 {
-    return QStringList{s.table, s.name, s.url, s.indiv, s.login, s.password,
-                       s.checked ? "1" : "0"}
+    return QStringList{s.table, s.name, s.url, s.indiv, s.login, s.password, s.checked ? "1" : "0"}
         .join('|');
 }
 
@@ -107,6 +107,7 @@ private slots:
     void exportTargets();
     void failingDatabaseStoresNothing();
     void busyDatabaseStoresNothing();
+    void importedLoginSignsIn();
 
 private:
     std::unique_ptr<SettingsSandbox> m_sandbox;
@@ -138,10 +139,12 @@ void tst_SiteImport::rows_data()
         << "Admin" << Header + "Shop,https://shop.example/s,,ann,pw1,1\n"
         << QStringList{"Site2|Shop|https://shop.example/s||||1"} << QStringList{};
     QTest::newRow("admin: only the required columns")
-        << "Admin" << "url,name\r\nraq/s,Shop\r\n"
+        << "Admin"
+        << "url,name\r\nraq/s,Shop\r\n"
         << QStringList{"Site2|Shop|http://raq/s||||1"} << QStringList{};
     QTest::newRow("optional columns missing, CR LF, a BOM, blank lines")
-        << "User" << "\xEF\xBB\xBFname,url,login,password\r\n\r\nShop,raq/s,ann,pw\r\n\r\n"
+        << "User"
+        << "\xEF\xBB\xBFname,url,login,password\r\n\r\nShop,raq/s,ann,pw\r\n\r\n"
         << QStringList{"Site2|Shop|http://raq/s||ann|pw|1"} << QStringList{};
     QTest::newRow("quotes, commas, line breaks and formula starts kept")
         << "User"
@@ -153,18 +156,28 @@ void tst_SiteImport::rows_data()
         << QStringList{"Site2|" + n150 + "|http://raq/s||a|p|1"} << QStringList{};
     QTest::newRow("each rule of the dialog")
         << "User"
-        << Header + ",raq/1,,a,p,1\n"            // 2
-                    "N2,,,a,p,1\n"               // 3
-                    "N3,raq/3,,,p,1\n"           // 4
-                    "N4,raq/4,,a,,1\n"           // 5
-                    + n151 + ",raq/5,,a,p,1\n"   // 6
-                    "N6,raq/" + QString(144, 'u') + ",,a,p,1\n" // 7
-                    "N7,raq/7,,a," + n151 + ",1\n"             // 8
-                    "N8,raq/8,," + n151 + ",p,1\n"             // 9
-                    "N9,raq/9," + n151 + ",a,p,1\n"            // 10
-                    "N10,http:///nohost,,a,p,1\n"               // 11
-                    "N11,https//raq/11,,a,p,1\n"                // 12
-                    "N12,raq/12,,a,p,yes\n"                     // 13
+        << Header +
+               ",raq/1,,a,p,1\n"  // 2
+               "N2,,,a,p,1\n"     // 3
+               "N3,raq/3,,,p,1\n" // 4
+               "N4,raq/4,,a,,1\n" // 5
+               + n151 +
+               ",raq/5,,a,p,1\n" // 6
+               "N6,raq/" +
+               QString(144, 'u') +
+               ",,a,p,1\n" // 7
+               "N7,raq/7,,a," +
+               n151 +
+               ",1\n" // 8
+               "N8,raq/8,," +
+               n151 +
+               ",p,1\n" // 9
+               "N9,raq/9," +
+               n151 +
+               ",a,p,1\n"                    // 10
+               "N10,http:///nohost,,a,p,1\n" // 11
+               "N11,https//raq/11,,a,p,1\n"  // 12
+               "N12,raq/12,,a,p,yes\n"       // 13
         << QStringList{}
         << QStringList{"2: no name",
                        "3: no address",
@@ -180,18 +193,16 @@ void tst_SiteImport::rows_data()
                        "13: checked is 1 or 0, not \"yes\""};
     QTest::newRow("duplicates of stored sites and within the file")
         << "User"
-        << Header + "Alpha,raq/new1,,a,p,1\n"    // 2: stored name
-                    "New2,raq/bravo,,a,p,1\n"    // 3: stored address, after "http://"
-                    "New3,raq/new3,,a,p,1\n"     // 4: added
-                    "New3,raq/other,,a,p,1\n"    // 5: name on line 4
+        << Header + "Alpha,raq/new1,,a,p,1\n"        // 2: stored name
+                    "New2,raq/bravo,,a,p,1\n"        // 3: stored address, after "http://"
+                    "New3,raq/new3,,a,p,1\n"         // 4: added
+                    "New3,raq/other,,a,p,1\n"        // 5: name on line 4
                     "Other,http://raq/new3,,a,p,1\n" // 6: address on line 4
-                    "alpha,raq/ALPHA,,a,p,1\n"   // 7: another case is another name
-        << QStringList{"Site2|New3|http://raq/new3||a|p|1",
-                       "Site4|alpha|http://raq/ALPHA||a|p|1"}
+                    "alpha,raq/ALPHA,,a,p,1\n"       // 7: another case is another name
+        << QStringList{"Site2|New3|http://raq/new3||a|p|1", "Site4|alpha|http://raq/ALPHA||a|p|1"}
         << QStringList{"2: the name is already the site Site1",
                        "3: the address is already the site Site3",
-                       "5: the name is already on line 4",
-                       "6: the address is already on line 4"};
+                       "5: the name is already on line 4", "6: the address is already on line 4"};
     QTest::newRow("malformed rows")
         << "User"
         << Header + "A,raq/a,,a,p,1,extra\n" // 2
@@ -260,15 +271,18 @@ void tst_SiteImport::badFiles_data()
     QTest::newRow("no password in a per-site installation")
         << QByteArray("name,url,login\nShop,raq/s,a\n") << "line 1 has no column \"password\"";
     QTest::newRow("not UTF-8, after a good row")
-        << Header.toUtf8() + good + "Caf\xe9,raq/c,,a,p,1\n" << "line 3 is not UTF-8 text";
-    QTest::newRow("binary") << Header.toUtf8() + good + QByteArray("\x7f" "ELF\0\0\1", 7)
+        << Header.toUtf8() + good + "Caf\xe9,raq/c,,a,p,1\n"
+        << "line 3 is not UTF-8 text";
+    QTest::newRow("binary") << Header.toUtf8() + good +
+                                   QByteArray("\x7f"
+                                              "ELF\0\0\1",
+                                              7)
                             << "line 3 holds a NUL byte";
     QTest::newRow("a line of 10 MB")
         << Header.toUtf8() + good + "Big," + QByteArray(10 * 1024 * 1024, 'x') + ",,a,p,1\n"
         << "line 3 begins a record longer than 65536 bytes";
-    QTest::newRow("a quote never closed")
-        << Header.toUtf8() + good + "\"Open,raq/o,,a,p,1\n" + good
-        << "line 3 opens a quoted field that is never closed";
+    QTest::newRow("a quote never closed") << Header.toUtf8() + good + "\"Open,raq/o,,a,p,1\n" + good
+                                          << "line 3 opens a quoted field that is never closed";
     QByteArray many = Header.toUtf8();
     for (int i = 1; i <= 100000; ++i)
         many += "S" + QByteArray::number(i) + ",raq/" + QByteArray::number(i) + ",,a,p,1\n";
@@ -343,8 +357,12 @@ void tst_SiteImport::fieldsReadBack()
 void tst_SiteImport::roundTrip()
 {
     TempDb from;
-    const QStringList names{"Shop, \"the\" best\nline two", "=HYPERLINK(\"x\")", "'=quoted",
-                            "'tis", "Zürich ✓ 東京", "-minus"};
+    const QStringList names{"Shop, \"the\" best\nline two",
+                            "=HYPERLINK(\"x\")",
+                            "'=quoted",
+                            "'tis",
+                            "Zürich ✓ 東京",
+                            "-minus"};
     for (int i = 0; i < names.size(); ++i) {
         from.addSite(i + 1, names.at(i), QStringLiteral("http://raq/%1?a=1,b=\"2\"").arg(i),
                      i % 2 == 0, true, i == 0 ? QString() : "http://raq/admin,\n" + names.at(i));
@@ -358,9 +376,8 @@ void tst_SiteImport::roundTrip()
     const QString file = from.folder() + "/sites.csv";
     const Run withPasswords = runProgram(from, {"--export-sites", file, "--with-passwords"});
     QCOMPARE(withPasswords.status, 0);
-    QCOMPARE(QFile::permissions(file),
-             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                 QFileDevice::WriteUser);
+    QCOMPARE(QFile::permissions(file), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ReadUser | QFileDevice::WriteUser);
 
     TempDb to;
     QFile::copy(file, to.folder() + "/sites.csv");
@@ -432,8 +449,8 @@ void tst_SiteImport::standardInput()
 {
     TempDb t;
     t.db().close();
-    const Run run = runProgram(t, {"--import-sites", "-"},
-                               (Header + "Shop,raq/s,,a,p,1\n").toUtf8());
+    const Run run =
+        runProgram(t, {"--import-sites", "-"}, (Header + "Shop,raq/s,,a,p,1\n").toUtf8());
     QCOMPARE(run.status, 0);
     const Run out = runProgram(t, {"--export-sites", "-", "--with-passwords"});
     QCOMPARE(out.status, 0);
@@ -496,6 +513,32 @@ void tst_SiteImport::busyDatabaseStoresNothing()
     QCOMPARE(run.status, 2);
     QVERIFY2(run.err.contains("none was stored"), qPrintable(run.err));
     QCOMPARE(SiteDatabase::siteCount(t.db()), 0);
+}
+
+// A site imported with a login that CSV has to quote signs in to a real web server with it.
+void tst_SiteImport::importedLoginSignsIn()
+{
+    NginxServer web;
+    web.addPage("/stats",
+                QByteArray("<html><body><table><tr>\n<td>Period Covered</td>\n"
+                           "<td>2026/12/12 00:00 - 2026/12/12 23:59</td>\n</tr><tr>\n"
+                           "<td>Bytes Transferred</td>\n<td>4096</td>\n"
+                           "</tr></table></body></html>\n"),
+                "ann, \"the\" admin", "pa,ss\"word");
+    TARVO_START_NGINX(web);
+    TempDb t;
+    const QString file = writeFile(t, "sites.csv",
+                                   (Header + "Shop," + web.url("/stats") +
+                                    ",,\"ann, \"\"the\"\" admin\",\"pa,ss\"\"word\",1\n")
+                                       .toUtf8());
+    t.db().close();
+    QCOMPARE(runProgram(t, {"--import-sites", file}).status, 0);
+    const Run check = runProgram(t, {"--check"});
+    QVERIFY2(check.status == 0, qPrintable(check.out + check.err));
+    QCOMPARE(web.requestCount("/stats"), 1);
+    t.reopen();
+    t.data().selectTable("Site1");
+    QCOMPARE(t.data().field("Bytes").toDouble(), 4096.0);
 }
 
 QTEST_GUILESS_MAIN(tst_SiteImport)
