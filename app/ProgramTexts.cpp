@@ -115,20 +115,18 @@ CommandLine::Program tarvo()
     p.exitStatus = {
         {QStringLiteral("0"),
          QStringLiteral("Success: the window was closed, the maintenance or export was done, or "
-                        "every ticked site was checked and stored.")},
+                        "every ticked site was checked and stored, or every row of "
+                        "--import-sites was added.")},
         {QStringLiteral("1"),
          QStringLiteral("The site database could not be made, opened or maintained, the export "
                         "file could not be written, a site of --check failed, the served "
-                        "certificate is not the one --fingerprint names, or a key command "
-                        "failed.")},
+                        "certificate is not the one --fingerprint names, a key command "
+                        "failed, or --import-sites skipped some rows.")},
         {QStringLiteral("2"),
          QStringLiteral("A wrong command line, --check found no site database it could open, "
-                        "or --trust-certificate got an address that is not https or a server "
-                        "that does not answer with TLS.")},
-        {QStringLiteral("1, 2 (--import-sites)"),
-         QStringLiteral("--import-sites: 1 when some rows were skipped, 2 when the file or the "
-                        "database could not be read or the sites not stored; then nothing is "
-                        "stored.")},
+                        "--trust-certificate got an address that is not https or a server "
+                        "that does not answer with TLS, or --import-sites could not read the "
+                        "file or store its sites (then none is stored).")},
         {QStringLiteral("75"),
          QStringLiteral("--check: every ticked site failed while the computer was off line; "
                         "the timer tries again later.")},
