@@ -42,6 +42,19 @@ bool hasOption(const QStringList& arguments, const QString& name)
     return false;
 }
 
+// Opens the site database with the busy wait and the file lock that every program takes.
+bool opened(Database& db, const QString& databasePath)
+{
+    try {
+        db.open(databasePath, DatabaseKeys::connectString(databasePath));
+        return true;
+    } catch (const EngineError& e) {
+        say(QStringLiteral("cannot open the site database %1: %2")
+                .arg(QDir::toNativeSeparators(databasePath), e.description()));
+        return false;
+    }
+}
+
 struct Usage
 {
     QString error;
@@ -66,13 +79,8 @@ int importSites(const QString& file, bool dryRun, const QString& databasePath)
     }
 
     Database db;
-    try {
-        db.open(databasePath, DatabaseKeys::connectString(databasePath));
-    } catch (const EngineError& e) {
-        say(QStringLiteral("cannot open the site database %1: %2")
-                .arg(QDir::toNativeSeparators(databasePath), e.description()));
+    if (!opened(db, databasePath))
         return CannotImport;
-    }
     DataControl data(db);
     const bool withLogin = SiteDatabase::hasSiteLogins(AppSettings::installType());
     SiteImport::Plan plan;
@@ -113,13 +121,8 @@ void writeStandardOutput(Database& db, DataControl& data, SiteExport::Columns co
 int exportSites(const QString& file, bool withPasswords, const QString& databasePath)
 {
     Database db;
-    try {
-        db.open(databasePath, DatabaseKeys::connectString(databasePath));
-    } catch (const EngineError& e) {
-        say(QStringLiteral("cannot open the site database %1: %2")
-                .arg(QDir::toNativeSeparators(databasePath), e.description()));
+    if (!opened(db, databasePath))
         return 1;
-    }
     DataControl data(db);
     SiteExport::Columns columns;
     columns.login = SiteDatabase::hasSiteLogins(AppSettings::installType());
