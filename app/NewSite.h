@@ -24,4 +24,31 @@ constexpr int MaxTextLength = 150;
 // with exactly "http" or exactly "HTTP".
 QString withScheme(const QString& url);
 
+// Whether a text fits a field of a site table.
+bool fits(const QString& text);
+
+// Whether a stored address (after withScheme) is an http or https address with a host: the
+// only pages a check run can fetch.
+bool isWebAddress(const QString& url);
+
+// The first rule a site breaks, in the order the add-site dialogs check them; None when it may
+// be added. The site's url is taken as stored, "http://" already put in front.
+enum class Problem
+{
+    None,
+    NoName,
+    NoAddress,
+    NoLogin,
+    NoPassword,
+    NameTooLong,
+    AddressTooLong,
+    LoginTooLong,
+    PasswordTooLong,
+    AdminPageTooLong,
+    NotWebAddress,
+};
+Problem check(const Site& site, bool withLogin);
+// The problem in a few words, for a report: "no name", "the name is longer than 150 characters".
+QString describe(Problem problem);
+
 } // namespace NewSite

@@ -22,6 +22,8 @@ CommandLine::Program tarvo()
                   QStringLiteral("--check [--quiet]"),
                   QStringLiteral("--export FILE [--from DAY] [--to DAY] [--format csv|json] "
                                  "[--sites all|checked] [--per day|month]"),
+                  QStringLiteral("--import-sites FILE [--dry-run]"),
+                  QStringLiteral("--export-sites FILE [--with-passwords]"),
                   QStringLiteral("--trust-certificate URL [--fingerprint FP]"),
                   QStringLiteral("--untrust-certificate URL"),
                   QStringLiteral("--rekey | --key-location"),
@@ -67,6 +69,22 @@ CommandLine::Program tarvo()
          QStringLiteral("With --export, every site or only the ticked ones. Default: checked.")},
         {QStringLiteral("--per"), QStringLiteral("day|month"),
          QStringLiteral("With --export, one row a day or one a month. Default: day.")},
+        {QStringLiteral("--import-sites"), QStringLiteral("FILE"),
+         QStringLiteral("Add the sites listed in the CSV file FILE (UTF-8, a header line naming "
+                        "the columns name, url, admin_url, login, password and checked; - is "
+                        "standard input), each checked as the add-site dialog checks it. Rows "
+                        "whose name or address is already a site are skipped. The valid rows are "
+                        "stored together or, when the database fails, none of them; a line a "
+                        "row and the counts go to standard output.")},
+        {QStringLiteral("--dry-run"), QString(),
+         QStringLiteral("With --import-sites, report what would be added and skipped, and "
+                        "store nothing.")},
+        {QStringLiteral("--export-sites"), QStringLiteral("FILE"),
+         QStringLiteral("Write the site list into FILE as CSV in the form --import-sites reads; "
+                        "- is standard output. Passwords are left out.")},
+        {QStringLiteral("--with-passwords"), QString(),
+         QStringLiteral("With --export-sites, write each site's password too, in the clear; the "
+                        "file is made readable by its owner only (mode 0600).")},
         {QStringLiteral("--trust-certificate"), QStringLiteral("URL"),
          QStringLiteral("Connect to the server of the https address URL, print the subject, "
                         "issuer, validity dates and SHA-256 fingerprint of the certificate it "
@@ -97,16 +115,18 @@ CommandLine::Program tarvo()
     p.exitStatus = {
         {QStringLiteral("0"),
          QStringLiteral("Success: the window was closed, the maintenance or export was done, or "
-                        "every ticked site was checked and stored.")},
+                        "every ticked site was checked and stored, or every row of "
+                        "--import-sites was added.")},
         {QStringLiteral("1"),
          QStringLiteral("The site database could not be made, opened or maintained, the export "
                         "file could not be written, a site of --check failed, the served "
-                        "certificate is not the one --fingerprint names, or a key command "
-                        "failed.")},
+                        "certificate is not the one --fingerprint names, a key command "
+                        "failed, or --import-sites skipped some rows.")},
         {QStringLiteral("2"),
          QStringLiteral("A wrong command line, --check found no site database it could open, "
-                        "or --trust-certificate got an address that is not https or a server "
-                        "that does not answer with TLS.")},
+                        "--trust-certificate got an address that is not https or a server "
+                        "that does not answer with TLS, or --import-sites could not read the "
+                        "file or store its sites (then none is stored).")},
         {QStringLiteral("75"),
          QStringLiteral("--check: every ticked site failed while the computer was off line; "
                         "the timer tries again later.")},
@@ -151,6 +171,12 @@ CommandLine::Program tarvo()
          QStringLiteral("Check the ticked sites from a timer and print only the failures.")},
         {QStringLiteral("tarvo --export june.csv --from 2026-06-01 --to 2026-06-30 --sites all"),
          QStringLiteral("Write June's days of every site into june.csv.")},
+        {QStringLiteral("tarvo --import-sites customers.csv --dry-run"),
+         QStringLiteral("Show which rows of customers.csv would become sites and which would "
+                        "be skipped, and why.")},
+        {QStringLiteral("tarvo --export-sites sites.csv --with-passwords"),
+         QStringLiteral("Write the site list with the passwords, to take it to another "
+                        "machine.")},
         {QStringLiteral("tarvo --trust-certificate https://203.0.113.7:81/ --fingerprint "
                         "AB:CD:...:EF"),
          QStringLiteral("Trust the appliance's own certificate after comparing its fingerprint "

@@ -1,13 +1,18 @@
 #include "app/SiteListCommands.h"
 
 #include "app/NewSite.h"
+#include "app/SiteImport.h"
 #include "app/SiteListView.h"
 #include "app/frmAddSite.h"
 #include "app/frmAddSite2.h"
+#include "app/frmImportSites.h"
+#include "base/Failure.h"
 #include "db/DataControl.h"
 #include "db/SiteDatabase.h"
 #include "ui/Dialogs.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QStringList>
 #include <QTreeWidgetItem>
@@ -74,6 +79,46 @@ void SiteListCommands::addSite(const QString& name, const QString& url, const QS
     QTreeWidgetItem* row = m_list.addRow(name, url, table);
     setCheckedLook(row, true);
     setSitesLabel(count + 1);
+}
+
+void SiteListCommands::mnuImportSites()
+{
+    const QString file = Dialogs::openFile(m_parent, QStringLiteral("Import Sites"),
+                                           QStringLiteral("CSV files (*.csv);;All files (*)"));
+    if (file.isEmpty())
+        return;
+    const QString cannot = QStringLiteral("The sites of %1 cannot be imported; nothing was stored.")
+                               .arg(QDir::toNativeSeparators(file));
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        showRefusal(cannot, in.errorString());
+        return;
+    }
+    const bool withLogin = SiteDatabase::hasSiteLogins(m_installType);
+    SiteImport::Plan plan;
+    try {
+        plan = SiteImport::read(in, m_db, m_data, withLogin);
+    } catch (const EngineError& e) {
+        showRefusal(cannot, e.description());
+        return;
+    } catch (const Failure& e) {
+        showRefusal(cannot, QStringLiteral("The file ") + e.description() + QLatin1Char('.'));
+        return;
+    }
+    frmImportSites dialog(file, SiteImport::report(plan, SiteImport::Stage::Preview),
+                          int(plan.rows.size()), m_parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    try {
+        SiteImport::store(plan, m_db, m_data, withLogin);
+    } catch (const EngineError& e) {
+        showRefusal(QStringLiteral("The sites could not be added; none was stored."),
+                    e.description());
+        return;
+    }
+    for (const SiteImport::Row& site : std::as_const(plan.rows))
+        setCheckedLook(m_list.addRow(site.site.name, site.site.url, site.table), site.checked);
+    setSitesLabel(m_list.rowCount());
 }
 
 void SiteListCommands::mnuChangeName()

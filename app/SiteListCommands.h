@@ -28,6 +28,10 @@ public:
     void addSite(const QString& name, const QString& url, const QString& indiv,
                  const QString& login, const QString& password);
 
+    // Asks for a CSV file of sites, shows what importing it would add and skip, and on Import
+    // stores the sites together and appends their rows.
+    void mnuImportSites();
+
     // The rename, address and delete commands act on the selected row and do nothing without one.
     void mnuChangeName();
     void mnuChangeURL();

@@ -9,6 +9,7 @@
 #include "app/MaintenanceCommands.h"
 #include "app/ProgramTexts.h"
 #include "app/SingleInstance.h"
+#include "app/SitesCommand.h"
 #include "app/TrustCommand.h"
 #include "app/frmMain.h"
 #include "db/DatabaseLocation.h"
@@ -79,7 +80,8 @@ int runTarvo(int argc, char** argv)
         }
         const bool check = CheckCommand::wanted(arguments);
         const bool key = KeyCommands::wanted(arguments);
-        if (check || key || ExportCommand::wanted(arguments)) {
+        const bool sites = SitesCommand::wanted(arguments);
+        if (check || key || sites || ExportCommand::wanted(arguments)) {
             QCoreApplication app(argc, argv);
             QCoreApplication::setApplicationName(QStringLiteral("Tarvo Cobalt Monitor"));
             QCoreApplication::setOrganizationName(QStringLiteral("Tarvo"));
@@ -88,12 +90,14 @@ int runTarvo(int argc, char** argv)
             if (!location.problem().isEmpty()) {
                 QTextStream(stderr) << "tarvo: " << location.problem() << "\n";
                 // A check run's own status for a database that cannot be opened.
-                return check ? 2 : 1;
+                return check || SitesCommand::importWanted(arguments) ? 2 : 1;
             }
             if (check)
                 return CheckCommand::run(QCoreApplication::arguments(), location.path());
             if (key)
                 return KeyCommands::run(QCoreApplication::arguments(), location.path());
+            if (sites)
+                return SitesCommand::run(QCoreApplication::arguments(), location.path());
             return ExportCommand::run(QCoreApplication::arguments(), location.path());
         }
     }

@@ -78,13 +78,23 @@ bool AddSiteDialog::withinLimits()
                         QStringLiteral("The address of the site's own admin page may be at most "
                                        "%1 characters long.")};
     for (const TextLimit& limit : limits) {
-        if (limit.value.size() > NewSite::MaxTextLength) {
+        if (!NewSite::fits(limit.value)) {
             Dialogs::message(this, limit.message.arg(NewSite::MaxTextLength), QString(),
                              QMessageBox::Warning);
             limit.box->setFocus();
             limit.box->selectAll();
             return false;
         }
+    }
+    // A check run fetches only http and https pages; anything else would fail every day.
+    if (!NewSite::isWebAddress(NewSite::withScheme(txtURL->text()))) {
+        Dialogs::message(this,
+                         QStringLiteral("The address of the statistics page must be an http or "
+                                        "https address with a server name."),
+                         QString(), QMessageBox::Warning);
+        txtURL->setFocus();
+        txtURL->selectAll();
+        return false;
     }
     return true;
 }

@@ -709,6 +709,8 @@ void frmMain::ListviewCommand(const QString& key)
             trustSiteCertificate();
         else if (key == QLatin1String("Add New Site"))
             m_commands->mnuEnterSite();
+        else if (key == QLatin1String("Import Sites"))
+            m_commands->mnuImportSites();
         else if (key == QLatin1String("Delete Site"))
             m_commands->mnuDelete();
         else if (key == QLatin1String("Selection-All"))

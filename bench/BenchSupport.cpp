@@ -11,8 +11,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace Bench {
 
@@ -147,6 +154,39 @@ void describeDatabase(const QString& file, int sites, int days)
     out() << "database: " << file << " (" << sites << " sites, " << days
           << " days ending yesterday, " << QFile(file).size() / (1024 * 1024) << " MiB)"
           << Qt::endl;
+}
+
+Timed runProgram(const QStringList& command, const QString& outputFile)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray output = QFile::encodeName(outputFile);
+    if (!outputFile.isEmpty())
+        posix_spawn_file_actions_addopen(&actions, 1, output.constData(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    QList<QByteArray> args;
+    for (const QString& a : command)
+        args << QFile::encodeName(a);
+    QList<char*> argv;
+    for (QByteArray& a : args)
+        argv << a.data();
+    argv << nullptr;
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv.first(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        die(QStringLiteral("cannot start %1").arg(command.first()));
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0)
+        if (errno != EINTR)
+            die(QStringLiteral("lost %1").arg(command.first()));
+    Timed t{timer.nsecsElapsed() / 1e9, usage.ru_maxrss};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        die(QStringLiteral("%1 failed with status %2").arg(command.join(' ')).arg(status));
+    return t;
 }
 
 } // namespace Bench

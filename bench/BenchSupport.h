@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 #include <functional>
 #include <stdexcept>
@@ -57,5 +58,14 @@ struct ShellRun
 ShellRun runShell(const QString& workingFolder, const QString& database, const QString& script);
 // "PRAGMA key = '...';" with the configured database password.
 QString keyStatement();
+
+struct Timed
+{
+    double seconds = 0;
+    long maxRssKb = 0;
+};
+// Runs a program to its end with its own resource figures (wait4), not those of all children;
+// any exit status but 0 dies. Its standard output goes to outputFile when one is named.
+Timed runProgram(const QStringList& command, const QString& outputFile = QString());
 
 } // namespace Bench

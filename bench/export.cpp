@@ -9,54 +9,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <cerrno>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
 using Bench::die;
 using Bench::median;
 using Bench::out;
+using Bench::runProgram;
+using Bench::Timed;
 
 const int Runs = Bench::size(3, 1);
 const int Sites = Bench::size(1000, 6);
 const int Days = Bench::size(1095, 40);
-
-struct Timed
-{
-    double seconds = 0;
-    long maxRssKb = 0;
-};
-
-// Runs a program to its end with its own resource figures (wait4), not those of all children.
-Timed runProgram(const QStringList& command)
-{
-    QList<QByteArray> args;
-    for (const QString& a : command)
-        args << QFile::encodeName(a);
-    QList<char*> argv;
-    for (QByteArray& a : args)
-        argv << a.data();
-    argv << nullptr;
-    QElapsedTimer timer;
-    timer.start();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv.first(), nullptr, nullptr, argv.data(), environ) != 0)
-        die(QStringLiteral("cannot start %1").arg(command.first()));
-    int status = 0;
-    rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0)
-        if (errno != EINTR)
-            die(QStringLiteral("lost %1").arg(command.first()));
-    Timed t{timer.nsecsElapsed() / 1e9, usage.ru_maxrss};
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        die(QStringLiteral("%1 failed with status %2").arg(command.join(' ')).arg(status));
-    return t;
-}
 
 qint64 lineCount(const QString& path)
 {

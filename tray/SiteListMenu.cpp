@@ -27,6 +27,7 @@ const Row rows[] = {
     {"Trust Site &Certificate…", "Trust Certificate", 27, false, false},
     {"-", "", -1, true, false},
     {"&Add New Site", "Add New Site", 12, true, false},
+    {"&Import Sites…", "Import Sites", 12, true, false},
     {"&Delete Site", "Delete Site", 11, false, false},
     {"-Selection", "", -1, true, false},
     {"&Select All Sites", "Selection-All", 13, true, false},

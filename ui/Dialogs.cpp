@@ -1,5 +1,6 @@
 #include "ui/Dialogs.h"
 
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QQueue>
@@ -10,6 +11,7 @@ struct State
 {
     QQueue<QMessageBox::StandardButton> answers;
     QQueue<QString> inputs;
+    QQueue<QString> fileNames;
     QStringList asked;
     bool strict = false;
 };
@@ -58,6 +60,16 @@ QString input(QWidget* parent, const QString& prompt, const QString& title)
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
+QString openFile(QWidget* parent, const QString& title, const QString& filter)
+{
+    state().asked << title + QLatin1Char('|') + filter;
+    if (!state().fileNames.isEmpty())
+        return state().fileNames.dequeue();
+    if (state().strict)
+        qFatal("Unanswered file chooser: %s|%s", qPrintable(title), qPrintable(filter));
+    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+}
+
 void queueAnswer(QMessageBox::StandardButton answer)
 {
     state().answers.enqueue(answer);
@@ -66,6 +78,11 @@ void queueAnswer(QMessageBox::StandardButton answer)
 void queueInput(const QString& text)
 {
     state().inputs.enqueue(text);
+}
+
+void queueFileName(const QString& path)
+{
+    state().fileNames.enqueue(path);
 }
 
 QStringList asked()

@@ -18,6 +18,10 @@ message(QWidget* parent, const QString& text, const QString& title, QMessageBox:
 // The text typed, or the empty text when cancelled.
 QString input(QWidget* parent, const QString& prompt, const QString& title);
 
+// The file the user chose to open, or the empty text when cancelled. filter as QFileDialog
+// takes it: "CSV files (*.csv);;All files (*)".
+QString openFile(QWidget* parent, const QString& title, const QString& filter);
+
 // For tests: queued answers are taken one by one instead of showing a box. Every box asked
 // for, answered or shown, is recorded as "title|text".
 void queueAnswer(QMessageBox::StandardButton answer);
@@ -25,6 +29,8 @@ void queueAnswer(QMessageBox::StandardButton answer);
 // for a user who is not there.
 void setStrict(bool strict);
 void queueInput(const QString& text);
+// The next file chooser's answer; the empty text cancels it.
+void queueFileName(const QString& path);
 QStringList asked();
 void clear();
 

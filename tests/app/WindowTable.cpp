@@ -2,6 +2,7 @@
 
 #include "app/frmAddSite.h"
 #include "app/frmAddSite2.h"
+#include "app/frmImportSites.h"
 #include "app/frmMain.h"
 #include "app/frmPhoneBook.h"
 #include "app/frmPopulate.h"
@@ -115,6 +116,15 @@ QList<Row> rows()
         {"frmGraph", graph},
         {"frmAbout", [](Fixture&) { return std::make_unique<frmAbout>(); }},
         {"frmPopulate", populate},
+        {"frmImportSites",
+         [](Fixture&) {
+             return std::make_unique<frmImportSites>(
+                 QStringLiteral("/home/op/customers.csv"),
+                 QStringList{QStringLiteral("line 2: to be added as Site4: \"Example Shop\""),
+                             QStringLiteral("line 3: skipped, no login: \"Bakery,raq/b,,,pw,1\""),
+                             QStringLiteral("1 site to be added, 1 row skipped.")},
+                 1);
+         }},
     };
 }
 

@@ -291,6 +291,12 @@ void tst_frmAddSite::tooLong_data()
             << kind << QByteArray("txtURL") << QString(147, 'w')
             << "|The address of the statistics page may be at most 150 characters long, "
                "\"http://\" included.";
+        // Refused as well: an address a check run could never fetch.
+        for (const char* noServer : {"http:///stats", "HTTPS://:81/s", "httpraq/s"})
+            QTest::newRow(k + " no server " + noServer)
+                << kind << QByteArray("txtURL") << QString(noServer)
+                << "|The address of the statistics page must be an http or https address with a "
+                   "server name.";
         QTest::newRow(k + " admin page")
             << kind << QByteArray("txtIndiv") << long151
             << "|The address of the site's own admin page may be at most 150 characters long.";

@@ -67,6 +67,7 @@ const QList<Expected> userItems = {
     {"Trust Site &Certificate…", "Trust Certificate", 27, false},
     {"", "", -1, true},
     {"&Add New Site", "Add New Site", 12, true},
+    {"&Import Sites…", "Import Sites", 12, true},
     {"&Delete Site", "Delete Site", 11, false},
     {"Selection", "", -1, false},
     {"&Select All Sites", "Selection-All", 13, true},
@@ -92,6 +93,7 @@ QStringList enabledKeys(PopupMenu& menu)
 }
 
 const QStringList alwaysEnabled = {"Add New Site",
+                                   "Import Sites",
                                    "Selection-All",
                                    "Selection-Deselect",
                                    "Database-Compact",
@@ -125,9 +127,9 @@ void tst_SiteListMenu::items_data()
 {
     QTest::addColumn<QString>("installType");
     QTest::addColumn<int>("count");
-    QTest::newRow("Admin") << "Admin" << 18;
-    QTest::newRow("User") << "User" << 20;
-    QTest::newRow("missing") << "" << 20;
+    QTest::newRow("Admin") << "Admin" << 19;
+    QTest::newRow("User") << "User" << 21;
+    QTest::newRow("missing") << "" << 21;
 }
 
 void tst_SiteListMenu::items()
@@ -316,6 +318,8 @@ void tst_SiteListMenu::chooseAt_data()
     QTest::addColumn<QString>("key");
     QTest::newRow("Add New Site") << "&Add New Site"
                                   << "Add New Site";
+    QTest::newRow("Import Sites") << "&Import Sites…"
+                                  << "Import Sites";
     QTest::newRow("Web") << "On the We&b"
                          << "Web";
     QTest::newRow("disabled before a site click") << "&Delete Site" << QString();
