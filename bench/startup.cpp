@@ -4,6 +4,7 @@
 #include "app/frmMain.h"
 #include "base/Clock.h"
 #include "collect/SetBytes.h"
+#include "collect/SiteScan.h"
 #include "db/AppSettings.h"
 #include "db/Database.h"
 #include "db/SiteDatabase.h"
@@ -30,8 +31,9 @@ using Bench::median;
 using Bench::out;
 
 const int Runs = Bench::size(5, 1);
-const int Sites = Bench::size(1000, 6);
-const int Days = Bench::size(1095, 40);
+// The database's size: a long-used installation unless the command line says otherwise.
+int Sites = Bench::size(1000, 6);
+int Days = Bench::size(1095, 40);
 const char* ChildFlag = "--child";
 
 // Nanoseconds of the system-wide monotonic clock, comparable between processes.
@@ -51,7 +53,7 @@ const QStringList PhaseNames{QStringLiteral("to main()"),
                              QStringLiteral("window shown"),
                              QStringLiteral("[again: opening the database]"),
                              QStringLiteral("[again: both totals]"),
-                             QStringLiteral("[again: selecting every site table]"),
+                             QStringLiteral("[again: reading every site table once]"),
                              QStringLiteral("[again: looking every site table up]")};
 
 // The measured start-up: the program's own steps from process start until the window is
@@ -93,8 +95,9 @@ int runChild(int argc, char** argv)
     phases << monotonicNs() - t;
     const QList<int> sites = SiteDatabase::siteNumbers(w.database());
     t = monotonicNs();
+    SiteScan scan(w.database(), Clock::today());
     for (const int n : sites)
-        w.Data1().selectTable(SiteDatabase::siteTableName(n));
+        scan.read(SiteDatabase::siteTableName(n));
     phases << monotonicNs() - t;
     t = monotonicNs();
     for (const int n : sites)
@@ -193,8 +196,15 @@ int runParent(int argc, char** argv)
     Bench::useSettingsSandbox(settings, QStringLiteral("User"));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
-    if (argc > 1) {
-        QTextStream(stderr) << "Usage: startup\n";
+    bool sitesOk = true;
+    bool daysOk = true;
+    if (argc > 1)
+        Sites = QString::fromLocal8Bit(argv[1]).toInt(&sitesOk);
+    if (argc > 2)
+        Days = QString::fromLocal8Bit(argv[2]).toInt(&daysOk);
+    if (argc > 3 || !sitesOk || !daysOk || Sites < 1 || Sites > 100000 || Days < 2 ||
+        Days > 10000) {
+        QTextStream(stderr) << "Usage: startup [SITES=1000] [DAYS=1095]\n";
         return 2;
     }
 
@@ -239,10 +249,13 @@ int runParent(int argc, char** argv)
     for (qsizetype i = 0; i < PhaseNames.size(); ++i)
         out() << "  " << PhaseNames.at(i) << ": " << median(phases.at(i)) << Qt::endl;
     const double ours = median(phases.at(4));
-    out() << "median: start-up " << ours << " s (goal: under 1.5 s), sqlcipher shell "
-          << median(shell) << " s, ratio " << ours / median(shell) << " (goal: at most 3)"
-          << Qt::endl;
-    out() << "peak memory: " << Bench::megabytes(peakKb) << " MB (goal: under 200 MB)" << Qt::endl;
+    // Many sites with few days each make the shell's work grow faster than ours.
+    const bool many = Sites >= 10000;
+    out() << "median: start-up " << ours << " s (goal: under " << (many ? "1.0" : "1.5")
+          << " s), sqlcipher shell " << median(shell) << " s, ratio " << ours / median(shell)
+          << " (goal: at most " << (many ? "0.5" : "1.5") << ")" << Qt::endl;
+    out() << "peak memory: " << Bench::megabytes(peakKb) << " MB (goal: under "
+          << (many ? "150" : "200") << " MB)" << Qt::endl;
     return 0;
 }
 
