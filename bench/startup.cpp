@@ -44,6 +44,21 @@ qint64 monotonicNs()
         .count();
 }
 
+double cpuSeconds(const rusage& usage)
+{
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Processor time of the children waited for so far: the shell's, which the clock on a loaded
+// machine does not show apart from the waits for a core.
+double childrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return cpuSeconds(usage);
+}
+
 // The phases of a start-up, measured from process start, and some of its steps timed again
 // afterwards on their own: where the time goes.
 const QStringList PhaseNames{QStringLiteral("to main()"),
@@ -105,7 +120,7 @@ int runChild(int argc, char** argv)
     phases << monotonicNs() - t;
 
     QTextStream line(stdout);
-    line << usage.ru_maxrss;
+    line << usage.ru_maxrss << " " << qint64(cpuSeconds(usage) * 1e9);
     for (const qint64 ns : phases)
         line << " " << ns;
     line << "\n"
@@ -117,6 +132,8 @@ int runChild(int argc, char** argv)
 struct StartUp
 {
     qint64 maxRssKb = 0;
+    // Processor time, user and system, until the window was shown.
+    double cpu = 0;
     // Seconds, as the phase names say; the fifth is the start-up's own time.
     QList<double> phases;
     QString today;
@@ -137,10 +154,11 @@ StartUp timeStartUp(const QString& folder)
                 .arg(QString::fromLocal8Bit(child.readAllStandardError())));
     const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split('\n');
     const QStringList figures = lines.value(0).split(' ');
-    if (lines.size() < 3 || figures.size() != PhaseNames.size() + 1)
+    if (lines.size() < 3 || figures.size() != PhaseNames.size() + 2)
         die(QStringLiteral("unexpected start-up output: %1").arg(lines.join('|')));
-    StartUp s{figures.at(0).toLongLong(), {}, lines.at(1), lines.at(2)};
-    for (qsizetype i = 1; i < figures.size(); ++i)
+    StartUp s{
+        figures.at(0).toLongLong(), figures.at(1).toLongLong() / 1e9, {}, lines.at(1), lines.at(2)};
+    for (qsizetype i = 2; i < figures.size(); ++i)
         s.phases << figures.at(i).toLongLong() / 1e9;
     return s;
 }
@@ -174,6 +192,7 @@ QString totalsQuery()
 struct ShellTotals
 {
     double seconds = 0;
+    double cpu = 0;
     double yesterday = 0;
     double month = 0;
 };
@@ -181,12 +200,13 @@ struct ShellTotals
 // The shell as a user would run it, the key typed first on standard input.
 ShellTotals timeShell(const QString& file, const QString& query)
 {
+    const double cpu = childrenCpuSeconds();
     const Bench::ShellRun run = Bench::runShell(QString(), file, Bench::keyStatement() + query);
     const QStringList sums = QString::fromUtf8(run.output).trimmed().split('|');
     if (sums.size() != 2)
         die(QStringLiteral("the sqlcipher shell gave no sums: %1")
                 .arg(QString::fromUtf8(run.output)));
-    return {run.seconds, sums.at(0).toDouble(), sums.at(1).toDouble()};
+    return {run.seconds, childrenCpuSeconds() - cpu, sums.at(0).toDouble(), sums.at(1).toDouble()};
 }
 
 int runParent(int argc, char** argv)
@@ -227,6 +247,8 @@ int runParent(int argc, char** argv)
 
     QList<QList<double>> phases(PhaseNames.size());
     QList<double> shell;
+    QList<double> cpu;
+    QList<double> shellCpu;
     qint64 peakKb = 0;
     for (int run = 0; run < Runs; ++run) {
         const StartUp s = timeStartUp(folder);
@@ -237,6 +259,8 @@ int runParent(int argc, char** argv)
         for (qsizetype i = 0; i < PhaseNames.size(); ++i)
             phases[i] << s.phases.at(i);
         shell << t.seconds;
+        cpu << s.cpu;
+        shellCpu << t.cpu;
         peakKb = std::max(peakKb, s.maxRssKb);
         out() << "run " << run + 1 << ": start-up " << s.seconds() << " s, peak memory "
               << Bench::megabytes(s.maxRssKb) << " MB (yesterday " << s.today << ", this month "
@@ -254,6 +278,9 @@ int runParent(int argc, char** argv)
     out() << "median: start-up " << ours << " s (goal: under " << (many ? "1.0" : "1.5")
           << " s), sqlcipher shell " << median(shell) << " s, ratio " << ours / median(shell)
           << " (goal: at most " << (many ? "0.5" : "1.5") << ")" << Qt::endl;
+    out() << "median processor time (user and system): start-up " << median(cpu)
+          << " s, sqlcipher shell " << median(shellCpu) << " s, ratio "
+          << median(cpu) / median(shellCpu) << Qt::endl;
     out() << "peak memory: " << Bench::megabytes(peakKb) << " MB (goal: under "
           << (many ? "150" : "200") << " MB)" << Qt::endl;
     return 0;
