@@ -18,6 +18,7 @@
 #include "collect/CheckRun.h"
 #include "collect/PageFile.h"
 #include "collect/SetBytes.h"
+#include "collect/SiteScan.h"
 #include "collect/Totals.h"
 #include "collect/frmPass.h"
 #include "db/AppSettings.h"
@@ -460,7 +461,7 @@ bool frmMain::startUp()
     if (!openDatabase())
         return false;
     try {
-        populateSites();
+        const auto [yesterday, month] = populateSites();
         const auto step = [this](const QString& label) {
             if (m_populate)
                 m_populate->Label1->setText(label);
@@ -470,10 +471,10 @@ bool frmMain::startUp()
                 m_populate->ProgressBar1->setValue(m_populate->ProgressBar1->value() + 1);
         };
         step(QStringLiteral("Calculating Total Month Data ..."));
-        CalcMonthTotal();
+        CalcMonthTotal(month);
         advance();
         step(QStringLiteral("Calculating Total Yesterday Data ..."));
-        CalcYesterdayTotal();
+        CalcYesterdayTotal(yesterday);
         advance();
         m_data.selectTable(QStringLiteral("System"));
         step(QStringLiteral("Setting Saved Preferences ..."));
@@ -514,12 +515,12 @@ void frmMain::setSitesLabel(int count)
     ui->lblSites->setText(QStringLiteral("(%1 Sites)").arg(count));
 }
 
-void frmMain::populateSites()
+std::pair<double, double> frmMain::populateSites()
 {
     const QList<int> numbers = SiteDatabase::siteNumbers(m_db);
     const int n = numbers.size();
     if (n == 0)
-        return;
+        return {0, 0};
     m_populate = new frmPopulate(this);
     m_populate->setAttribute(Qt::WA_DeleteOnClose);
     m_populate->ProgressBar1->setMaximum(n + 3);
@@ -527,23 +528,29 @@ void frmMain::populateSites()
     m_populateShown = true;
     setSitesLabel(n);
 
+    // Each table is read once, for its row and both totals together.
+    SiteScan scan(m_db, Clock::today());
+    double yesterday = 0;
+    double month = 0;
     int loaded = 0;
     int empty = 0;
     for (const int number : numbers) {
         const QString table = SiteDatabase::siteTableName(number);
-        m_data.selectTable(table);
+        const std::optional<SiteOverview> site = scan.read(table);
         // A table without its site record names no site; it must not keep the others out.
-        if (m_data.eof()) {
+        if (!site) {
             ++empty;
             continue;
         }
-        QTreeWidgetItem* row =
-            ui->ListView1->addRow(m_data.field(QStringLiteral("SiteName")).toString(),
-                                  m_data.field(QStringLiteral("URL")).toString(), table);
-        const QVariant checked = m_data.field(QStringLiteral("Checked"));
-        if (checked.isValid()) {
-            ui->ListView1->applyLook(row, checked.toBool());
-            ui->ListView1->setChecked(row, checked.toBool());
+        QTreeWidgetItem* row = ui->ListView1->addRow(site->name, site->url, table);
+        if (site->checked.isValid()) {
+            const bool checked = site->checked.toBool();
+            ui->ListView1->applyLook(row, checked);
+            ui->ListView1->setChecked(row, checked);
+            if (checked) {
+                yesterday += site->yesterday;
+                month += site->month;
+            }
         }
         ++loaded;
         m_populate->ProgressBar1->setValue(loaded);
@@ -556,6 +563,7 @@ void frmMain::populateSites()
         m_populate->ProgressBar1->setMaximum(loaded + 3);
         m_populate->ProgressBar1->setValue(loaded);
     }
+    return {yesterday, month};
 }
 
 void frmMain::restorePreferences()
@@ -636,20 +644,20 @@ void frmMain::cmdAbout_Click()
     about.exec();
 }
 
-void frmMain::CalcMonthTotal()
+void frmMain::CalcMonthTotal(std::optional<double> known)
 {
     ui->lblTotal->setText(QStringLiteral("----"));
     modTarvo::Pause(0);
-    ui->lblTotal->setText(
-        SetBytes(Totals::month(m_db, ui->ListView1->checkedTags(), Clock::today())));
+    ui->lblTotal->setText(SetBytes(
+        known ? *known : Totals::month(m_db, ui->ListView1->checkedTags(), Clock::today())));
 }
 
-void frmMain::CalcYesterdayTotal()
+void frmMain::CalcYesterdayTotal(std::optional<double> known)
 {
     ui->lblToday->setText(QStringLiteral("----"));
     modTarvo::Pause(0);
-    ui->lblToday->setText(
-        SetBytes(Totals::yesterday(m_db, ui->ListView1->checkedTags(), Clock::today())));
+    ui->lblToday->setText(SetBytes(
+        known ? *known : Totals::yesterday(m_db, ui->ListView1->checkedTags(), Clock::today())));
 }
 
 void frmMain::ListView1_ItemCheck(QTreeWidgetItem* item)

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QAction;
 class QLabel;
@@ -55,9 +57,9 @@ public:
     // True once the window has been unloaded, for example after a new login was stored.
     bool isUnloaded() const { return m_unloading; }
 
-    // Byte totals over the checked sites.
-    void CalcMonthTotal();
-    void CalcYesterdayTotal();
+    // Byte totals over the checked sites; start-up passes the sums it read with the list.
+    void CalcMonthTotal(std::optional<double> known = std::nullopt);
+    void CalcYesterdayTotal(std::optional<double> known = std::nullopt);
     // Sends the window to the tray.
     void Tray_Icon();
     // The check run over every checked site; a run asked for while one runs is ignored.
@@ -144,7 +146,8 @@ private:
     void Form_Load();
     void BuildListMenu();
     bool openDatabase();
-    void populateSites();
+    // The sums of yesterday and of this month over the sites that start checked.
+    std::pair<double, double> populateSites();
     void restorePreferences();
     void promptForAdminLogin();
     void setSitesLabel(int count);

@@ -85,8 +85,9 @@ double cpuSeconds()
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Where the run's time goes, from the HTTP component's own reports: waiting for each page
-// (connecting to complete, events and repaints included), the steps between pages (page file,
+// Where the run's time goes, from the run's own reports: waiting for each page (from the row's
+// start until its page is there to read, events and repaints included; with the next page
+// fetched ahead this is what is left of the wait), the steps between pages (page file,
 // parsing, storing, the row), and the end of the run after the last page (the month total).
 struct RunTimes
 {
@@ -105,25 +106,24 @@ RunTimes timeCheckRun(const QString& folder)
     w.showAfterStartUp();
     RunTimes run;
     QElapsedTimer timer;
-    qint64 connecting = 0;
-    qint64 complete = 0;
-    QObject::connect(w.ickHTTP1(), &ickHTTP::status, [&](int state, const QString&) {
-        const qint64 now = timer.nsecsElapsed();
-        if (state == ickHTTP::Connecting) {
-            connecting = now;
-            if (complete > 0)
-                run.between += (now - complete) / 1e9;
-        } else if (state == ickHTTP::Complete) {
-            complete = now;
-            run.fetching += (now - connecting) / 1e9;
-        }
+    qint64 started = 0;
+    qint64 parsed = 0;
+    auto* checkRun = control<CheckRun>(w, "CheckRun1");
+    QObject::connect(checkRun, &CheckRun::siteStarted, [&](int) {
+        started = timer.nsecsElapsed();
+        if (parsed > 0)
+            run.between += (started - parsed) / 1e9;
+    });
+    QObject::connect(checkRun, &CheckRun::parsing, [&](int) {
+        parsed = timer.nsecsElapsed();
+        run.fetching += (parsed - started) / 1e9;
     });
     const double cpu = cpuSeconds();
     timer.start();
     control<QToolButton>(w, "cmdCheck")->click();
     run.seconds = timer.nsecsElapsed() / 1e9;
     run.cpu = cpuSeconds() - cpu;
-    run.end = run.seconds - complete / 1e9;
+    run.end = run.seconds - parsed / 1e9;
 
     CheckRunBench::verifyWindowRun(w, Sites);
     return run;
@@ -139,6 +139,8 @@ RunTimes timeEngine(const QString& folder, const NginxServer& web)
     PageFile pageFile(pages.path() + QLatin1Char('/'));
     ickHTTP http;
     CheckRun run(store.data(), pageFile, http);
+    // As the window makes it: the next page is fetched while the current one is stored.
+    run.setParallelDownloads(1, []() { return std::make_unique<ickHTTP>(); });
     run.setInstallType(QStringLiteral("Admin"));
     run.setAdminLogin(QLatin1String(Login), QLatin1String(Password));
     QList<CheckRun::Site> sites;
@@ -256,10 +258,12 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // A message box would wait for a user who is not there.
     Dialogs::setStrict(true);
-    // --slow-link measures only the slow-link case, which takes minutes.
+    // --slow-link measures only the slow-link case, which takes minutes; --loopback only the
+    // other one.
     const bool slowOnly = argc == 2 && QByteArray(argv[1]) == "--slow-link";
-    if (argc > 1 && !slowOnly) {
-        QTextStream(stderr) << "Usage: check-run [--slow-link]\n";
+    const bool loopbackOnly = argc == 2 && QByteArray(argv[1]) == "--loopback";
+    if (argc > 1 && !slowOnly && !loopbackOnly) {
+        QTextStream(stderr) << "Usage: check-run [--slow-link | --loopback]\n";
         return 2;
     }
 
@@ -272,7 +276,8 @@ int main(int argc, char** argv)
             die(QStringLiteral("no temporary folder"));
         if (!slowOnly)
             measure(web, work.path());
-        SlowLink::measure(work.path());
+        if (!loopbackOnly)
+            SlowLink::measure(work.path());
     } catch (const Bench::Failure& e) {
         QTextStream(stderr) << "check-run: " << e.what() << "\n";
         return 1;

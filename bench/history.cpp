@@ -152,6 +152,32 @@ Timed timeGraph(const QString& file)
     return t;
 }
 
+// Where the graph's load goes, step by step on its own: opening the database, making the
+// window, its figures and the chart's first page, and showing it up to its first paint.
+QList<double> graphSteps(const QString& file)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QList<double> steps;
+    Database db;
+    db.open(file, AppSettings::connectString());
+    steps << timer.nsecsElapsed() / 1e9;
+    QWidget main;
+    timer.restart();
+    auto* graph = new frmGraph(&main);
+    steps << timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    if (!graph->Form_Load(db, Sites, siteTables()))
+        die(QStringLiteral("the graph did not load"));
+    steps << timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    graph->show();
+    QApplication::processEvents();
+    steps << timer.nsecsElapsed() / 1e9;
+    delete graph;
+    return steps;
+}
+
 int run(int argc, char** argv)
 {
     const QTemporaryDir settings;
@@ -182,6 +208,7 @@ int run(int argc, char** argv)
 
     QList<double> ours[2];
     QList<double> again[2];
+    QList<QList<double>> steps(4);
     QList<double> shell[2];
     for (int r = 0; r < Runs; ++r) {
         const Timed rep = timeReport(file, date);
@@ -211,6 +238,9 @@ int run(int argc, char** argv)
         if (gr.check != SetBytes(graphSum.value(0).toDouble()))
             die(QStringLiteral("the graph's bars sum to %1, the shell's to %2")
                     .arg(gr.check, SetBytes(graphSum.value(0).toDouble())));
+        const QList<double> graphed = graphSteps(file);
+        for (qsizetype i = 0; i < steps.size(); ++i)
+            steps[i] << graphed.at(i);
         again[0] << rep.again;
         again[1] << gr.again;
         ours[0] << rep.seconds;
@@ -228,6 +258,10 @@ int run(int argc, char** argv)
               << " s (goal: under 0.3 s), sqlcipher shell " << median(shell[i]) << " s, ratio "
               << median(ours[i]) / median(shell[i]) << " (goal: at most 2); the figures alone "
               << median(again[i]) << " s" << Qt::endl;
+    out() << "the graph's steps on their own (medians): opening the database " << median(steps[0])
+          << " s, making the window " << median(steps[1])
+          << " s, the figures and the chart's first page " << median(steps[2])
+          << " s, showing it to its first paint " << median(steps[3]) << " s" << Qt::endl;
     out() << "peak memory: " << Bench::megabytes(usage.ru_maxrss) << " MB (goal: under 200 MB)"
           << Qt::endl;
     return 0;

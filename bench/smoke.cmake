@@ -13,4 +13,9 @@ if(BUILD_TESTING)
             ENVIRONMENT "TARVO_BENCH_SMOKE=1;QT_QPA_PLATFORM=offscreen"
             RESOURCE_LOCK bench-data)
     endforeach()
+    # Start-up over ten thousand site tables, two days each: the list and both totals must still
+    # equal the shell's sums when every table costs its own statement.
+    add_test(NAME bench_smoke_startup_10000 COMMAND bench-startup 10000 2)
+    set_tests_properties(bench_smoke_startup_10000 PROPERTIES TIMEOUT 600 LABELS bench
+        ENVIRONMENT "TARVO_BENCH_SMOKE=1;QT_QPA_PLATFORM=offscreen" RESOURCE_LOCK bench-data)
 endif()

@@ -4,6 +4,7 @@
 #include "app/frmMain.h"
 #include "base/Clock.h"
 #include "collect/SetBytes.h"
+#include "collect/SiteScan.h"
 #include "db/AppSettings.h"
 #include "db/Database.h"
 #include "db/SiteDatabase.h"
@@ -30,8 +31,9 @@ using Bench::median;
 using Bench::out;
 
 const int Runs = Bench::size(5, 1);
-const int Sites = Bench::size(1000, 6);
-const int Days = Bench::size(1095, 40);
+// The database's size: a long-used installation unless the command line says otherwise.
+int Sites = Bench::size(1000, 6);
+int Days = Bench::size(1095, 40);
 const char* ChildFlag = "--child";
 
 // Nanoseconds of the system-wide monotonic clock, comparable between processes.
@@ -40,6 +42,21 @@ qint64 monotonicNs()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+double cpuSeconds(const rusage& usage)
+{
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Processor time of the children waited for so far: the shell's, which the clock on a loaded
+// machine does not show apart from the waits for a core.
+double childrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return cpuSeconds(usage);
 }
 
 // The phases of a start-up, measured from process start, and some of its steps timed again
@@ -51,7 +68,7 @@ const QStringList PhaseNames{QStringLiteral("to main()"),
                              QStringLiteral("window shown"),
                              QStringLiteral("[again: opening the database]"),
                              QStringLiteral("[again: both totals]"),
-                             QStringLiteral("[again: selecting every site table]"),
+                             QStringLiteral("[again: reading every site table once]"),
                              QStringLiteral("[again: looking every site table up]")};
 
 // The measured start-up: the program's own steps from process start until the window is
@@ -93,8 +110,9 @@ int runChild(int argc, char** argv)
     phases << monotonicNs() - t;
     const QList<int> sites = SiteDatabase::siteNumbers(w.database());
     t = monotonicNs();
+    SiteScan scan(w.database(), Clock::today());
     for (const int n : sites)
-        w.Data1().selectTable(SiteDatabase::siteTableName(n));
+        scan.read(SiteDatabase::siteTableName(n));
     phases << monotonicNs() - t;
     t = monotonicNs();
     for (const int n : sites)
@@ -102,7 +120,7 @@ int runChild(int argc, char** argv)
     phases << monotonicNs() - t;
 
     QTextStream line(stdout);
-    line << usage.ru_maxrss;
+    line << usage.ru_maxrss << " " << qint64(cpuSeconds(usage) * 1e9);
     for (const qint64 ns : phases)
         line << " " << ns;
     line << "\n"
@@ -114,6 +132,8 @@ int runChild(int argc, char** argv)
 struct StartUp
 {
     qint64 maxRssKb = 0;
+    // Processor time, user and system, until the window was shown.
+    double cpu = 0;
     // Seconds, as the phase names say; the fifth is the start-up's own time.
     QList<double> phases;
     QString today;
@@ -134,10 +154,11 @@ StartUp timeStartUp(const QString& folder)
                 .arg(QString::fromLocal8Bit(child.readAllStandardError())));
     const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split('\n');
     const QStringList figures = lines.value(0).split(' ');
-    if (lines.size() < 3 || figures.size() != PhaseNames.size() + 1)
+    if (lines.size() < 3 || figures.size() != PhaseNames.size() + 2)
         die(QStringLiteral("unexpected start-up output: %1").arg(lines.join('|')));
-    StartUp s{figures.at(0).toLongLong(), {}, lines.at(1), lines.at(2)};
-    for (qsizetype i = 1; i < figures.size(); ++i)
+    StartUp s{
+        figures.at(0).toLongLong(), figures.at(1).toLongLong() / 1e9, {}, lines.at(1), lines.at(2)};
+    for (qsizetype i = 2; i < figures.size(); ++i)
         s.phases << figures.at(i).toLongLong() / 1e9;
     return s;
 }
@@ -171,6 +192,7 @@ QString totalsQuery()
 struct ShellTotals
 {
     double seconds = 0;
+    double cpu = 0;
     double yesterday = 0;
     double month = 0;
 };
@@ -178,12 +200,13 @@ struct ShellTotals
 // The shell as a user would run it, the key typed first on standard input.
 ShellTotals timeShell(const QString& file, const QString& query)
 {
+    const double cpu = childrenCpuSeconds();
     const Bench::ShellRun run = Bench::runShell(QString(), file, Bench::keyStatement() + query);
     const QStringList sums = QString::fromUtf8(run.output).trimmed().split('|');
     if (sums.size() != 2)
         die(QStringLiteral("the sqlcipher shell gave no sums: %1")
                 .arg(QString::fromUtf8(run.output)));
-    return {run.seconds, sums.at(0).toDouble(), sums.at(1).toDouble()};
+    return {run.seconds, childrenCpuSeconds() - cpu, sums.at(0).toDouble(), sums.at(1).toDouble()};
 }
 
 int runParent(int argc, char** argv)
@@ -193,8 +216,15 @@ int runParent(int argc, char** argv)
     Bench::useSettingsSandbox(settings, QStringLiteral("User"));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
-    if (argc > 1) {
-        QTextStream(stderr) << "Usage: startup\n";
+    bool sitesOk = true;
+    bool daysOk = true;
+    if (argc > 1)
+        Sites = QString::fromLocal8Bit(argv[1]).toInt(&sitesOk);
+    if (argc > 2)
+        Days = QString::fromLocal8Bit(argv[2]).toInt(&daysOk);
+    if (argc > 3 || !sitesOk || !daysOk || Sites < 1 || Sites > 100000 || Days < 2 ||
+        Days > 10000) {
+        QTextStream(stderr) << "Usage: startup [SITES=1000] [DAYS=1095]\n";
         return 2;
     }
 
@@ -217,6 +247,8 @@ int runParent(int argc, char** argv)
 
     QList<QList<double>> phases(PhaseNames.size());
     QList<double> shell;
+    QList<double> cpu;
+    QList<double> shellCpu;
     qint64 peakKb = 0;
     for (int run = 0; run < Runs; ++run) {
         const StartUp s = timeStartUp(folder);
@@ -227,6 +259,8 @@ int runParent(int argc, char** argv)
         for (qsizetype i = 0; i < PhaseNames.size(); ++i)
             phases[i] << s.phases.at(i);
         shell << t.seconds;
+        cpu << s.cpu;
+        shellCpu << t.cpu;
         peakKb = std::max(peakKb, s.maxRssKb);
         out() << "run " << run + 1 << ": start-up " << s.seconds() << " s, peak memory "
               << Bench::megabytes(s.maxRssKb) << " MB (yesterday " << s.today << ", this month "
@@ -239,10 +273,16 @@ int runParent(int argc, char** argv)
     for (qsizetype i = 0; i < PhaseNames.size(); ++i)
         out() << "  " << PhaseNames.at(i) << ": " << median(phases.at(i)) << Qt::endl;
     const double ours = median(phases.at(4));
-    out() << "median: start-up " << ours << " s (goal: under 1.5 s), sqlcipher shell "
-          << median(shell) << " s, ratio " << ours / median(shell) << " (goal: at most 3)"
-          << Qt::endl;
-    out() << "peak memory: " << Bench::megabytes(peakKb) << " MB (goal: under 200 MB)" << Qt::endl;
+    // Many sites with few days each make the shell's work grow faster than ours.
+    const bool many = Sites >= 10000;
+    out() << "median: start-up " << ours << " s (goal: under " << (many ? "1.0" : "1.5")
+          << " s), sqlcipher shell " << median(shell) << " s, ratio " << ours / median(shell)
+          << " (goal: at most " << (many ? "0.5" : "1.5") << ")" << Qt::endl;
+    out() << "median processor time (user and system): start-up " << median(cpu)
+          << " s, sqlcipher shell " << median(shellCpu) << " s, ratio "
+          << median(cpu) / median(shellCpu) << Qt::endl;
+    out() << "peak memory: " << Bench::megabytes(peakKb) << " MB (goal: under "
+          << (many ? "150" : "200") << " MB)" << Qt::endl;
     return 0;
 }
 

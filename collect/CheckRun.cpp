@@ -12,6 +12,7 @@
 
 #include <QEventLoop>
 #include <QScopeGuard>
+#include <utility>
 
 CheckRun::CheckRun(DataControl& data, PageFile& pageFile, PageSource& source, QObject* parent)
     : QObject(parent), m_data(data), m_pageFile(pageFile), m_source(source)
@@ -38,6 +39,8 @@ bool CheckRun::start(const QList<Site>& sites)
 
     if (m_parallel > 1) {
         runParallel(sites);
+    } else if (m_makeSource) {
+        runOverlapped(sites);
     } else {
         for (int i = 0; i < sites.size() && !m_stopped; ++i) {
             const int row = i + 1;
@@ -178,6 +181,103 @@ void CheckRun::runParallel(const QList<Site>& sites)
     dispatch();
     if (!done)
         waiting.exec();
+}
+
+void CheckRun::runOverlapped(const QList<Site>& sites)
+{
+    // Two slots, so that the next page can arrive while the last one is still being read; only
+    // one fetch is ever in flight.
+    PageFetchPool pool(2, m_makeSource, m_pageFile);
+    m_pool = &pool;
+    const auto forget = qScopeGuard([this]() { m_pool = nullptr; });
+
+    // The one fetch ahead: of the next checked row, started before the row is reached.
+    struct Fetch
+    {
+        int row = 0;
+        int slot = -1;
+        bool ended = false;
+        bool arrived = false;
+        // The site's login could not be read: the row fails without a fetch.
+        bool refused = false;
+        QString failure;
+        // What the source reported before the row was reached, told when it is.
+        QList<std::function<void()>> heldBack;
+    };
+    Fetch ahead;
+    int reached = 0;
+    QEventLoop waiting;
+    const auto tell = [&](std::function<void()> report) {
+        if (ahead.row == reached)
+            report();
+        else
+            ahead.heldBack << std::move(report);
+    };
+    connect(&pool, &PageFetchPool::statusText, &waiting,
+            [&](const QString& text) { tell([this, text]() { emit statusText(text); }); });
+    connect(&pool, &PageFetchPool::bytesReceived, &waiting,
+            [&](qint32 count) { tell([this, count]() { emit bytesReceived(count); }); });
+    const auto ended = [&](int row, int slot, bool arrived, const QString& failure) {
+        if (row != ahead.row)
+            return;
+        ahead.slot = slot;
+        ahead.ended = true;
+        ahead.arrived = arrived;
+        ahead.failure = failure;
+        waiting.quit();
+    };
+    connect(&pool, &PageFetchPool::pageArrived, &waiting,
+            [&](int row, int slot) { ended(row, slot, true, QString()); });
+    connect(&pool, &PageFetchPool::pageFailed, &waiting,
+            [&](int row, int slot, const QString& failure) { ended(row, slot, false, failure); });
+    // Starts the fetch of the first checked site from index `from` on, beside the slot whose
+    // page is still to be read.
+    const auto fetchAhead = [&](qsizetype from, int keep) {
+        ahead = Fetch{};
+        while (from < sites.size() && !sites[from].checked)
+            ++from;
+        if (from == sites.size() || m_stopped)
+            return;
+        ahead.row = int(from + 1);
+        try {
+            ahead.slot = pool.start(ahead.row, requestFor(sites[from]), keep);
+        } catch (const Failure& e) {
+            ahead.ended = true;
+            ahead.refused = true;
+            ahead.failure = e.description();
+        }
+    };
+
+    fetchAhead(0, -1);
+    for (int i = 0; i < sites.size() && !m_stopped; ++i) {
+        const int row = i + 1;
+        emit rowReached(row);
+        if (!sites[i].checked)
+            continue;
+        if (ahead.refused) {
+            emit siteFailed(row, ahead.failure);
+            fetchAhead(i + 1, -1);
+            continue;
+        }
+        reached = row;
+        emit siteStarted(row);
+        for (const auto& report : std::exchange(ahead.heldBack, {}))
+            report();
+        if (!ahead.ended)
+            waiting.exec();
+        const Fetch page = std::exchange(ahead, Fetch{});
+        if (!page.arrived) {
+            emit siteFailed(row, page.failure);
+            fetchAhead(i + 1, -1);
+            continue;
+        }
+        fetchAhead(i + 1, page.slot);
+        try {
+            storePage(row, sites[i], pool.pageFile(page.slot));
+        } catch (const Failure& e) {
+            emit siteFailed(row, e.description());
+        }
+    }
 }
 
 void CheckRun::parseStatsPage(int row, const Site& site, const PageFile& pageFile)

@@ -44,7 +44,9 @@ public:
 
     // With more than one, that many pages are fetched at once, each by a page source that
     // makeSource makes for it, and each site is read and stored as soon as its page is
-    // complete. One (the default) checks one site after the other with the run's own source.
+    // complete. One (the default) checks one site after the other; with makeSource the next
+    // site's page is fetched while the current one is read and stored, without the run's own
+    // source, and what the next site reports is held back until its row is reached.
     void setParallelDownloads(int count, std::function<std::unique_ptr<PageSource>()> makeSource);
     int parallelDownloads() const { return m_parallel; }
 
@@ -87,6 +89,7 @@ private:
     void checkSite(int row, const Site& site);
     PageSource::Request requestFor(const Site& site);
     void runParallel(const QList<Site>& sites);
+    void runOverlapped(const QList<Site>& sites);
     void storePage(int row, const Site& site, const PageFile& pageFile);
     void parseStatsPage(int row, const Site& site, const PageFile& pageFile);
     void endOfRun();

@@ -54,10 +54,10 @@ PageFetchPool::~PageFetchPool()
         slot->thread.wait();
 }
 
-int PageFetchPool::start(int row, const PageSource::Request& request)
+int PageFetchPool::start(int row, const PageSource::Request& request, int keep)
 {
     int index = 0;
-    while (index < slotCount() && m_slots[index]->busy)
+    while (index < slotCount() && (m_slots[index]->busy || index == keep))
         ++index;
     if (index == slotCount())
         return -1;

@@ -37,9 +37,9 @@ public:
     const PageFile& pageFile(int slot) const;
     int inFlight() const { return m_inFlight; }
     bool hasFreeSlot() const { return m_inFlight < slotCount(); }
-    // Fetches request on a free slot; the answer names row. Returns the slot, or -1 when all
-    // are busy.
-    int start(int row, const PageSource::Request& request);
+    // Fetches request on a free slot other than keep (a slot whose page is still to be read);
+    // the answer names row. Returns the slot, or -1 when none is free.
+    int start(int row, const PageSource::Request& request, int keep = -1);
     // Ends every fetch in flight; each then reports its failure.
     void stopAll();
 

@@ -423,7 +423,7 @@ void tst_CheckSites::runFromTrayRestoresFirstAndIgnoresSecondRequest()
     QVERIFY(!w.isVisible());
     int requestsDuringRun = -1;
     // A second request while the run fetches is ignored; the controls are locked.
-    connect(w.ickHTTP1(), &ickHTTP::data, this, [&]() {
+    connect(control<CheckRun>(w, "CheckRun1"), &CheckRun::bytesReceived, this, [&]() {
         if (requestsDuringRun >= 0)
             return;
         QVERIFY(w.isChecking());

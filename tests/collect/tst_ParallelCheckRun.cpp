@@ -127,6 +127,8 @@ private slots:
     void hangingSiteHoldsNobodyUp();
     void stopEndsEveryDownload();
     void oneIsTheOneAtATimeRun();
+    void oneAtATimeStop_data();
+    void oneAtATimeStop();
     void settingWarnsOnce();
     void setting_data();
     void setting();
@@ -248,19 +250,115 @@ void tst_ParallelCheckRun::stopEndsEveryDownload()
 void tst_ParallelCheckRun::oneIsTheOneAtATimeRun()
 {
     Fixture f(1);
-    const QList<CheckRun::Site> sites = f.addSites(3);
-    for (int n = 1; n <= 3; ++n)
-        f.script.addPage(address(n), statsPage("10"), 30 - n * 10, QStringLiteral("login%1").arg(n),
-                         QStringLiteral("pass%1").arg(n));
+    const QList<CheckRun::Site> sites = f.addSites(4, {3});
+    for (int n = 1; n <= 4; ++n)
+        f.script.addPage(address(n), statsPage(QString::number(n * 10)), 50,
+                         QStringLiteral("login%1").arg(n), QStringLiteral("pass%1").arg(n));
+    // What a user sees, in order: the rows' steps and the status texts between them.
+    QStringList seen;
+    QObject::connect(&f.run, &CheckRun::rowReached,
+                     [&](int row) { seen << QStringLiteral("reached %1").arg(row); });
+    QObject::connect(&f.run, &CheckRun::siteStarted,
+                     [&](int row) { seen << QStringLiteral("started %1").arg(row); });
+    QObject::connect(&f.run, &CheckRun::statusText, [&](const QString& t) { seen << t; });
+    QObject::connect(&f.run, &CheckRun::bytesReceived,
+                     [&](qint32 n) { seen << QStringLiteral("( %1 )").arg(n); });
+    QObject::connect(&f.run, &CheckRun::siteDone,
+                     [&](int row) { seen << QStringLiteral("done %1").arg(row); });
+    // While row 1 is read, the next checked row's page is fetched: its reports wait for its row.
+    bool aheadDuringParsing = false;
+    QObject::connect(&f.run, &CheckRun::parsing, [&](int row) {
+        seen << QStringLiteral("parsing %1").arg(row);
+        if (row == 1)
+            aheadDuringParsing =
+                QTest::qWaitFor([&]() { return f.script.ended().contains(address(2)); }, 10000);
+    });
 
     QVERIFY(f.run.start(sites));
 
-    QCOMPARE(f.recorder.reached, (QList<int>{1, 2, 3}));
-    QCOMPARE(f.recorder.order, (QList<int>{1, 2, 3}));
+    QVERIFY(aheadDuringParsing);
+    QCOMPARE(f.recorder.reached, (QList<int>{1, 2, 3, 4}));
+    QCOMPARE(f.recorder.order, (QList<int>{1, 2, 4}));
     QVERIFY(f.recorder.finishedRows.isEmpty());
-    // Only the run's own source was used: no slot was made.
-    QCOMPARE(f.script.sourcesMade(), 1);
-    QCOMPARE(f.recorder.totals, QList<double>{30});
+    QCOMPARE(f.recorder.mostInFlight, 1);
+    // One page ahead at most.
+    QCOMPARE(f.script.mostAtOnce(), 1);
+    QCOMPARE(f.script.began(), (QStringList{address(1), address(2), address(4)}));
+    const QStringList expected{"reached 1",
+                               "started 1",
+                               "Connecting to host ...",
+                               "( 170 )",
+                               "parsing 1",
+                               "done 1",
+                               "reached 2",
+                               "started 2",
+                               "Connecting to host ...",
+                               "( 170 )",
+                               "parsing 2",
+                               "done 2",
+                               "reached 3",
+                               "reached 4",
+                               "started 4",
+                               "Connecting to host ...",
+                               "( 170 )",
+                               "parsing 4",
+                               "done 4"};
+    QCOMPARE(seen, expected);
+    QCOMPARE(f.recorder.totals, QList<double>{70});
+    for (const int n : {1, 2, 4})
+        QCOMPARE(f.days(n), 1);
+    QCOMPARE(f.days(3), 0);
+}
+
+void tst_ParallelCheckRun::oneAtATimeStop_data()
+{
+    QTest::addColumn<bool>("whileAhead");
+    QTest::addColumn<QStringList>("transferred");
+    // Row 1 is being stored while row 2's page is fetched ahead: row 1 ends as usual and row 2
+    // is never shown.
+    QTest::newRow("while the next page is fetched ahead") << true << QStringList{"10", ""};
+    // Row 2's own page never comes: the stop ends it like any stopped download.
+    QTest::newRow("while the row's page is awaited")
+        << false << QStringList{"10", "Error: Stopped"};
+}
+
+void tst_ParallelCheckRun::oneAtATimeStop()
+{
+    QFETCH(bool, whileAhead);
+    QFETCH(QStringList, transferred);
+    Fixture f(1);
+    const QList<CheckRun::Site> sites = f.addSites(3);
+    f.script.addPage(address(1), statsPage("10"), 0, "login1", "pass1");
+    f.script.addHang(address(2), 60000);
+    f.script.addPage(address(3), statsPage("30"), 0, "login3", "pass3");
+    if (whileAhead) {
+        QObject::connect(&f.run, &CheckRun::parsing, &f.run, [&](int row) {
+            if (row == 1) {
+                QVERIFY(QTest::qWaitFor([&]() { return f.script.began().size() == 2; }, 10000));
+                f.run.stop();
+            }
+        });
+    } else {
+        QObject::connect(&f.run, &CheckRun::siteStarted, &f.run, [&](int row) {
+            if (row == 2)
+                QTimer::singleShot(100, &f.run, &CheckRun::stop);
+        });
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(f.run.start(sites));
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+
+    QVERIFY(f.run.wasStopped());
+    QCOMPARE(f.script.began(), (QStringList{address(1), address(2)}));
+    QCOMPARE(f.script.ended().size(), 2);
+    QCOMPARE(f.recorder.transferred.value(1), transferred.at(0) + QStringLiteral(" Bytes"));
+    QCOMPARE(f.recorder.transferred.value(2), transferred.at(1));
+    QVERIFY(!f.recorder.transferred.contains(3));
+    QCOMPARE(f.days(1), 1);
+    QCOMPARE(f.days(2), 0);
+    QVERIFY(f.recorder.totals.isEmpty());
 }
 
 void tst_ParallelCheckRun::setting_data()
