@@ -1,9 +1,12 @@
 #include "app/CheckCommand.h"
 
 #include "app/LimitAlerts.h"
+#include "app/MetricsFile.h"
+#include "app/RunMetrics.h"
 #include "app/SiteStore.h"
 #include "app/TempFolder.h"
 #include "base/Clock.h"
+#include "base/Failure.h"
 #include "collect/CheckRun.h"
 #include "collect/PageFile.h"
 #include "collect/SetBytes.h"
@@ -16,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QHash>
 #include <QTimer>
 #include <algorithm>
@@ -116,16 +120,26 @@ int run(const QStringList& arguments, const QString& databasePath)
     QCommandLineParser parser;
     const QCommandLineOption check(QStringLiteral("check"));
     const QCommandLineOption quiet(QStringLiteral("quiet"));
-    parser.addOptions({check, quiet});
+    const QCommandLineOption metrics(QStringLiteral("metrics"), QString(), QStringLiteral("FILE"));
+    parser.addOptions({check, quiet, metrics});
     if (!parser.parse(arguments)) {
         say(parser.errorText());
         return CannotStart;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        say(QStringLiteral("--check takes no other arguments than --quiet"));
+        say(QStringLiteral("--check takes no other arguments than --quiet and --metrics FILE"));
         return CannotStart;
     }
     const bool onlyFailures = parser.isSet(quiet);
+    // The command line's file replaces the setting's.
+    QString metricsPath;
+    if (parser.isSet(metrics)) {
+        if (parser.values(metrics).size() > 1 || parser.value(metrics).isEmpty()) {
+            say(QStringLiteral("--metrics needs one file name"));
+            return CannotStart;
+        }
+        metricsPath = QFileInfo(parser.value(metrics)).absoluteFilePath();
+    }
 
     SiteStore store(databasePath);
     QList<SiteLine> lines;
@@ -152,6 +166,7 @@ int run(const QStringList& arguments, const QString& databasePath)
     run.setParallelDownloads(AppSettings::parallelDownloads(),
                              []() { return std::make_unique<ickHTTP>(); });
 
+    RunMetrics runMetrics(run);
     int failures = 0;
     QObject::connect(&run, &CheckRun::siteBytes,
                      [&lines](int row, const QString& text) { lines[row - 1].bytes = text; });
@@ -175,6 +190,7 @@ int run(const QStringList& arguments, const QString& databasePath)
         if (!onlyFailures)
             print(QStringLiteral("Total"), SetBytes(total));
     });
+    runMetrics.begin(sites);
     if (!run.start(sites) && !onlyFailures)
         print(QStringLiteral("Total"), SetBytes(0));
     const qsizetype checked =
@@ -182,13 +198,28 @@ int run(const QStringList& arguments, const QString& databasePath)
     // Asked right after the run: a run at boot may have come before the network.
     const bool offLine = failures > 0 && failures == checked && modDUN::ConnectionKind().isEmpty();
 
+    // The days are stored whatever becomes of the metrics file.
+    bool metricsWritten = true;
+    try {
+        if (!parser.isSet(metrics))
+            metricsPath = MetricsFile::configuredPath();
+        const QString failure = runMetrics.writeFile(store.db(), metricsPath, store.path());
+        if (!failure.isEmpty()) {
+            say(failure);
+            metricsWritten = false;
+        }
+    } catch (const Failure& e) {
+        say(e.description());
+        metricsWritten = false;
+    }
+
     raiseLimitAlerts(store.db(), sites, lines);
     if (offLine) {
         say(QStringLiteral("every site failed while the computer is off line; try again once "
                            "it is connected"));
         return OffLine;
     }
-    return failures > 0 ? 1 : 0;
+    return failures > 0 || !metricsWritten ? 1 : 0;
 }
 
 } // namespace CheckCommand

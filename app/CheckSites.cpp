@@ -4,6 +4,8 @@
 #include "app/frmMain.h"
 
 #include "app/DialControl.h"
+#include "app/MetricsFile.h"
+#include "app/RunMetrics.h"
 #include "app/SiteListView.h"
 #include "base/Failure.h"
 #include "collect/CheckRun.h"
@@ -93,6 +95,7 @@ void frmMain::CheckSites()
     ui->lblToday->setText(QStringLiteral("----"));
     m_sysTray->ChangeToolTip(QStringLiteral("Collecting Information ..."));
     LockControls(1);
+    m_runMetrics->begin(sites);
     m_run->start(sites);
     // A run stopped by closing the window has no end; the pointer is all it leaves behind.
     if (m_run->wasStopped())
@@ -127,6 +130,14 @@ void frmMain::endOfRun(double total)
     } catch (const Failure& e) {
         reportRunFailure(QStringLiteral("This month's total could not be computed: ") +
                          e.description());
+    }
+    try {
+        const QString failure =
+            m_runMetrics->writeFile(m_db, MetricsFile::configuredPath(), m_store.path());
+        if (!failure.isEmpty())
+            reportRunFailure(failure);
+    } catch (const Failure& e) {
+        reportRunFailure(e.description());
     }
 }
 

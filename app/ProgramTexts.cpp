@@ -19,9 +19,10 @@ CommandLine::Program tarvo()
     CommandLine::Program p;
     p.name = QStringLiteral("tarvo");
     p.synopsis = {QStringLiteral("[/COMPACT | /REPAIR]"),
-                  QStringLiteral("--check [--quiet]"),
-                  QStringLiteral("--export FILE [--from DAY] [--to DAY] [--format csv|json] "
-                                 "[--sites all|checked] [--per day|month]"),
+                  QStringLiteral("--check [--quiet] [--metrics FILE]"),
+                  QStringLiteral("--export FILE [--from DAY] [--to DAY] "
+                                 "[--format csv|json|openmetrics] [--sites all|checked] "
+                                 "[--per day|month]"),
                   QStringLiteral("--trust-certificate URL [--fingerprint FP]"),
                   QStringLiteral("--untrust-certificate URL"),
                   QStringLiteral("--rekey | --key-location"),
@@ -50,6 +51,11 @@ CommandLine::Program tarvo()
                         "run's total go to standard output, messages to standard error.")},
         {QStringLiteral("--quiet"), QString(),
          QStringLiteral("With --check, print only the sites that failed.")},
+        {QStringLiteral("--metrics"), QStringLiteral("FILE"),
+         QStringLiteral("With --check, write the run's figures for Prometheus into FILE "
+                        "instead of the file the setting Metrics File names: the text format "
+                        "that node_exporter's textfile collector reads, replaced at once, "
+                        "readable by every user.")},
         {QStringLiteral("--export"), QStringLiteral("FILE"),
          QStringLiteral("Write the stored days into FILE without a window; - is standard "
                         "output. The format follows the name's ending .csv or .json unless "
@@ -60,9 +66,10 @@ CommandLine::Program tarvo()
         {QStringLiteral("--to"), QStringLiteral("DAY"),
          QStringLiteral("With --export, the last day, written YYYY-MM-DD. Default: the last day "
                         "of the previous month.")},
-        {QStringLiteral("--format"), QStringLiteral("csv|json"),
+        {QStringLiteral("--format"), QStringLiteral("csv|json|openmetrics"),
          QStringLiteral("With --export, the file's format. Default: from the file's name; csv "
-                        "for standard output.")},
+                        "for standard output. openmetrics writes one sample a stored day for "
+                        "promtool tsdb create-blocks-from openmetrics.")},
         {QStringLiteral("--sites"), QStringLiteral("all|checked"),
          QStringLiteral("With --export, every site or only the ticked ones. Default: checked.")},
         {QStringLiteral("--per"), QStringLiteral("day|month"),
@@ -122,13 +129,15 @@ CommandLine::Program tarvo()
          QStringLiteral("The site database in the user's data folder (by default below "
                         "~/.local/share), where an installed program keeps it.")},
         {SettingsFile,
-         QStringLiteral("System settings, written by tarvo-setup or by hand: Installation Type "
-                        "(Admin for one login for all sites, anything else each site its own), "
-                        "Database Password, Database Path, HTTP Timeout Seconds, HTTP Deadline "
-                        "Seconds, HTTP Body Limit Bytes, Parallel Downloads, Dial Timeout "
-                        "Seconds, CA Certificates (a PEM file of further certification "
-                        "authorities for https) and the group Limits. XDG_CONFIG_DIRS moves "
-                        "it.")},
+         QStringLiteral(
+             "System settings, written by tarvo-setup or by hand: Installation Type "
+             "(Admin for one login for all sites, anything else each site its own), "
+             "Database Password, Database Path, HTTP Timeout Seconds, HTTP Deadline "
+             "Seconds, HTTP Body Limit Bytes, Parallel Downloads, Dial Timeout "
+             "Seconds, CA Certificates (a PEM file of further certification "
+             "authorities for https), Metrics File (the full path of the file each "
+             "check run writes for Prometheus) and the group Limits. XDG_CONFIG_DIRS moves "
+             "it.")},
         {QStringLiteral("$XDG_CONFIG_HOME/Tarvo/Tarvo Cobalt Monitor.conf"),
          QStringLiteral("The user's settings: the transfer limit alerts given this month, the "
                         "group Trusted Certificates (host:port and the fingerprint trusted "
@@ -151,6 +160,9 @@ CommandLine::Program tarvo()
          QStringLiteral("Check the ticked sites from a timer and print only the failures.")},
         {QStringLiteral("tarvo --export june.csv --from 2026-06-01 --to 2026-06-30 --sites all"),
          QStringLiteral("Write June's days of every site into june.csv.")},
+        {QStringLiteral("tarvo --export history.om --format openmetrics --from 2024-01-01 "
+                        "--sites all"),
+         QStringLiteral("Write every stored day since 2024 for loading into Prometheus.")},
         {QStringLiteral("tarvo --trust-certificate https://203.0.113.7:81/ --fingerprint "
                         "AB:CD:...:EF"),
          QStringLiteral("Trust the appliance's own certificate after comparing its fingerprint "
