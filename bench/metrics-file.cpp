@@ -37,9 +37,8 @@ int run(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir settings;
     Bench::useSettingsSandbox(settings, QStringLiteral("User"));
-    const QString folder = QStringLiteral(TARVO_BUILD_DIR "/bench-data/metrics-sites%1-days%2")
-                               .arg(Sites)
-                               .arg(Days);
+    const QString folder =
+        QStringLiteral(TARVO_BUILD_DIR "/bench-data/metrics-sites%1-days%2").arg(Sites).arg(Days);
     QDir().mkpath(folder);
     const QString database = folder + QStringLiteral("/Tarvo.mdb");
     // Yesterday's and this month's figures need days that end yesterday.
@@ -65,8 +64,8 @@ int run(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         runFigures.ended = Clock::now();
-        const QByteArray text = MetricsFile::text(db, runFigures, Clock::today(),
-                                                  MetricsFile::settingsLimits());
+        const QByteArray text =
+            MetricsFile::text(db, runFigures, Clock::today(), MetricsFile::settingsLimits());
         MetricsFile::write(file, text, database);
         const double s = timer.nsecsElapsed() / 1e9;
         if (round == 0) {

@@ -171,8 +171,7 @@ void tst_Prometheus::checkRunScrapedByPrometheus()
     }
     QVERIFY2(result.size() == SiteNames.size(), qPrintable(error));
     for (const QJsonValue& series : result) {
-        const QString site =
-            series[QStringLiteral("metric")][QStringLiteral("site")].toString();
+        const QString site = series[QStringLiteral("metric")][QStringLiteral("site")].toString();
         QVERIFY2(SiteNames.contains(site), qPrintable(site));
         QCOMPARE(series[QStringLiteral("value")][1].toString().toDouble(),
                  month.value(escaped(site)));
@@ -185,8 +184,7 @@ void tst_Prometheus::unwritableMetricsFile_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
     QTest::newRow("missing folder")
-        << QStringList{"--check", "--metrics", "missing/tarvo.prom"} << 1
-        << "The metrics file";
+        << QStringList{"--check", "--metrics", "missing/tarvo.prom"} << 1 << "The metrics file";
     QTest::newRow("the database") << QStringList{"--check", "--metrics", "Tarvo.mdb"} << 1
                                   << "it is the site database";
     QTest::newRow("no file named") << QStringList{"--check", "--metrics"} << 2 << "metrics";
@@ -239,14 +237,12 @@ void tst_Prometheus::historyBackfilled()
     t.db().close();
 
     const QString file = t.folder() + "/history.om";
-    const Outcome exported =
-        runTarvo(t.folder(), {"--export", file, "--format", "openmetrics", "--from",
-                              first.toString(Qt::ISODate), "--to", last.toString(Qt::ISODate),
-                              "--sites", "all"});
+    const Outcome exported = runTarvo(t.folder(), {"--export", file, "--format", "openmetrics",
+                                                   "--from", first.toString(Qt::ISODate), "--to",
+                                                   last.toString(Qt::ISODate), "--sites", "all"});
     QVERIFY2(exported.exitCode == 0, qPrintable(exported.errors));
     const QString blocks = t.folder() + "/blocks";
-    const ToolRun created =
-        promtool({"tsdb", "create-blocks-from", "openmetrics", file, blocks});
+    const ToolRun created = promtool({"tsdb", "create-blocks-from", "openmetrics", file, blocks});
     QVERIFY2(created.exitCode == 0, qPrintable(created.output));
 
     PrometheusServer prometheus;
@@ -274,8 +270,8 @@ void tst_Prometheus::historyBackfilled()
 void tst_Prometheus::alertRules()
 {
     TARVO_REQUIRE_PROMETHEUS();
-    const QString rules =
-        qEnvironmentVariable("TARVO_SOURCE_DIR") + QStringLiteral("/docs/prometheus/tarvo-alerts.yml");
+    const QString rules = qEnvironmentVariable("TARVO_SOURCE_DIR") +
+                          QStringLiteral("/docs/prometheus/tarvo-alerts.yml");
     const ToolRun checked = promtool({"check", "rules", rules});
     QVERIFY2(checked.exitCode == 0, qPrintable(checked.output));
     // The rules' own test: which alert fires for which series, and when.

@@ -155,14 +155,13 @@ bool PrometheusServer::start(const QString& scrapeTarget, const QString& storage
     for (int attempt = 0; attempt < 3; ++attempt) {
         m_port = freePort();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(
-            binary(QStringLiteral("prometheus")),
-            {QStringLiteral("--config.file=") + file.fileName(),
-             QStringLiteral("--storage.tsdb.path=") +
-                 (storage.isEmpty() ? m_dir.filePath(QStringLiteral("data")) : storage),
-             // Backfilled days lie in the past; none of them may age out.
-             QStringLiteral("--storage.tsdb.retention.time=100y"),
-             QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(m_port)});
+        m_process.start(binary(QStringLiteral("prometheus")),
+                        {QStringLiteral("--config.file=") + file.fileName(),
+                         QStringLiteral("--storage.tsdb.path=") +
+                             (storage.isEmpty() ? m_dir.filePath(QStringLiteral("data")) : storage),
+                         // Backfilled days lie in the past; none of them may age out.
+                         QStringLiteral("--storage.tsdb.retention.time=100y"),
+                         QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(m_port)});
         if (waitForAnswer(m_process, QStringLiteral("http://127.0.0.1:%1/-/ready").arg(m_port),
                           m_error))
             return true;
@@ -180,7 +179,10 @@ QJsonArray PrometheusServer::api(const QString& pathAndQuery, QString* error) co
         failure = QString::fromUtf8(body.left(500));
     if (error)
         *error = failure;
-    return answer.value(QStringLiteral("data")).toObject().value(QStringLiteral("result")).toArray();
+    return answer.value(QStringLiteral("data"))
+        .toObject()
+        .value(QStringLiteral("result"))
+        .toArray();
 }
 
 QJsonArray PrometheusServer::query(const QString& expression, QString* error) const
