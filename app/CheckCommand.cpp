@@ -1,12 +1,10 @@
 #include "app/CheckCommand.h"
 
 #include "app/LimitAlerts.h"
-#include "app/MetricsFile.h"
 #include "app/RunMetrics.h"
 #include "app/SiteStore.h"
 #include "app/TempFolder.h"
 #include "base/Clock.h"
-#include "base/Failure.h"
 #include "collect/CheckRun.h"
 #include "collect/PageFile.h"
 #include "collect/SetBytes.h"
@@ -132,7 +130,7 @@ int run(const QStringList& arguments, const QString& databasePath)
     }
     const bool onlyFailures = parser.isSet(quiet);
     // The command line's file replaces the setting's.
-    QString metricsPath;
+    std::optional<QString> metricsPath;
     if (parser.isSet(metrics)) {
         if (parser.values(metrics).size() > 1 || parser.value(metrics).isEmpty()) {
             say(QStringLiteral("--metrics needs one file name"));
@@ -199,19 +197,9 @@ int run(const QStringList& arguments, const QString& databasePath)
     const bool offLine = failures > 0 && failures == checked && modDUN::ConnectionKind().isEmpty();
 
     // The days are stored whatever becomes of the metrics file.
-    bool metricsWritten = true;
-    try {
-        if (!parser.isSet(metrics))
-            metricsPath = MetricsFile::configuredPath();
-        const QString failure = runMetrics.writeFile(store.db(), metricsPath, store.path());
-        if (!failure.isEmpty()) {
-            say(failure);
-            metricsWritten = false;
-        }
-    } catch (const Failure& e) {
-        say(e.description());
-        metricsWritten = false;
-    }
+    const QString metricsFailure = runMetrics.writeFile(store.db(), store.path(), metricsPath);
+    if (!metricsFailure.isEmpty())
+        say(metricsFailure);
 
     raiseLimitAlerts(store.db(), sites, lines);
     if (offLine) {
@@ -219,7 +207,7 @@ int run(const QStringList& arguments, const QString& databasePath)
                            "it is connected"));
         return OffLine;
     }
-    return failures > 0 || !metricsWritten ? 1 : 0;
+    return failures > 0 || !metricsFailure.isEmpty() ? 1 : 0;
 }
 
 } // namespace CheckCommand

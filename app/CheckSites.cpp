@@ -4,7 +4,6 @@
 #include "app/frmMain.h"
 
 #include "app/DialControl.h"
-#include "app/MetricsFile.h"
 #include "app/RunMetrics.h"
 #include "app/SiteListView.h"
 #include "base/Failure.h"
@@ -131,14 +130,9 @@ void frmMain::endOfRun(double total)
         reportRunFailure(QStringLiteral("This month's total could not be computed: ") +
                          e.description());
     }
-    try {
-        const QString failure =
-            m_runMetrics->writeFile(m_db, MetricsFile::configuredPath(), m_store.path());
-        if (!failure.isEmpty())
-            reportRunFailure(failure);
-    } catch (const Failure& e) {
-        reportRunFailure(e.description());
-    }
+    const QString metricsFailure = m_runMetrics->writeFile(m_db, m_store.path());
+    if (!metricsFailure.isEmpty())
+        reportRunFailure(metricsFailure);
 }
 
 void frmMain::reportRunFailure(const QString& description)

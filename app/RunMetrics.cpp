@@ -33,9 +33,16 @@ void RunMetrics::begin(const QList<CheckRun::Site>& sites)
     m_timer.start();
 }
 
-QString RunMetrics::writeFile(Database& db, const QString& path, const QString& databasePath) const
+QString RunMetrics::writeFile(Database& db, const QString& databasePath,
+                              const std::optional<QString>& path) const
 {
-    if (path.isEmpty())
+    QString file;
+    try {
+        file = path ? *path : MetricsFile::configuredPath();
+    } catch (const Failure& e) {
+        return e.description();
+    }
+    if (file.isEmpty())
         return QString();
     MetricsFile::Run run;
     run.durationSeconds = m_timer.isValid() ? double(m_timer.elapsed()) / 1000 : 0;
@@ -46,11 +53,11 @@ QString RunMetrics::writeFile(Database& db, const QString& path, const QString& 
     try {
         const QByteArray text =
             MetricsFile::text(db, run, Clock::today(), MetricsFile::settingsLimits());
-        MetricsFile::write(path, text, databasePath);
+        MetricsFile::write(file, text, databasePath);
     } catch (const EngineError& e) {
         return QStringLiteral("The metrics file %1 was not written: the site database could not "
                               "be read: %2")
-            .arg(QDir::toNativeSeparators(path), e.description());
+            .arg(QDir::toNativeSeparators(file), e.description());
     } catch (const Failure& e) {
         return e.description();
     }

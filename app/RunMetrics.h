@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class Database;
 
@@ -21,9 +22,11 @@ public:
 
     // Called right before the run starts over these sites.
     void begin(const QList<CheckRun::Site>& sites);
-    // After the run: writes the metrics file at `path` (nothing when it is empty) from the
-    // database's figures. Returns why it could not be written; empty when it was.
-    QString writeFile(Database& db, const QString& path, const QString& databasePath) const;
+    // After the run: writes the metrics file from the database's figures, at `path` or, without
+    // one, where the setting "Metrics File" says (nothing when it names none). Returns why it
+    // could not be written; empty when it was.
+    QString writeFile(Database& db, const QString& databasePath,
+                      const std::optional<QString>& path = std::nullopt) const;
 
 private:
     QList<CheckRun::Site> m_sites;
