@@ -107,7 +107,8 @@ CommandLine::Program tarvo()
                         "every ticked site was checked and stored.")},
         {QStringLiteral("1"),
          QStringLiteral("The site database could not be made, opened or maintained, the export "
-                        "file could not be written, a site of --check failed, the served "
+                        "file could not be written, a site of --check failed or its "
+                        "metrics file could not be written, the served "
                         "certificate is not the one --fingerprint names, or a key command "
                         "failed.")},
         {QStringLiteral("2"),

@@ -168,10 +168,10 @@ void tst_MetricsFile::figuresOfTheCheckedSites()
          {"tarvo_site_yesterday_bytes", "tarvo_site_month_bytes", "tarvo_site_limit_bytes",
           "tarvo_site_check_success", "tarvo_last_run_timestamp_seconds",
           "tarvo_last_run_duration_seconds", "tarvo_sites_checked"}) {
-        QVERIFY2(text.contains("\n# TYPE " + QByteArray(name) + " gauge\n") ||
-                     text.startsWith("# HELP " + QByteArray(name)),
+        QVERIFY2(text.contains("\n# TYPE " + QByteArray(name) + " gauge\n"), name);
+        QVERIFY2(text.startsWith("# HELP " + QByteArray(name) + ' ') ||
+                     text.contains("\n# HELP " + QByteArray(name) + ' '),
                  name);
-        QVERIFY2(text.contains("# HELP " + QByteArray(name) + ' '), name);
     }
 }
 
