@@ -1,6 +1,7 @@
 #include "app/CheckCommand.h"
 
 #include "app/LimitAlerts.h"
+#include "app/RunMetrics.h"
 #include "app/SiteStore.h"
 #include "app/TempFolder.h"
 #include "base/Clock.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QHash>
 #include <QTimer>
 #include <algorithm>
@@ -116,16 +118,26 @@ int run(const QStringList& arguments, const QString& databasePath)
     QCommandLineParser parser;
     const QCommandLineOption check(QStringLiteral("check"));
     const QCommandLineOption quiet(QStringLiteral("quiet"));
-    parser.addOptions({check, quiet});
+    const QCommandLineOption metrics(QStringLiteral("metrics"), QString(), QStringLiteral("FILE"));
+    parser.addOptions({check, quiet, metrics});
     if (!parser.parse(arguments)) {
         say(parser.errorText());
         return CannotStart;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        say(QStringLiteral("--check takes no other arguments than --quiet"));
+        say(QStringLiteral("--check takes no other arguments than --quiet and --metrics FILE"));
         return CannotStart;
     }
     const bool onlyFailures = parser.isSet(quiet);
+    // The command line's file replaces the setting's.
+    std::optional<QString> metricsPath;
+    if (parser.isSet(metrics)) {
+        if (parser.values(metrics).size() > 1 || parser.value(metrics).isEmpty()) {
+            say(QStringLiteral("--metrics needs one file name"));
+            return CannotStart;
+        }
+        metricsPath = QFileInfo(parser.value(metrics)).absoluteFilePath();
+    }
 
     SiteStore store(databasePath);
     QList<SiteLine> lines;
@@ -152,6 +164,7 @@ int run(const QStringList& arguments, const QString& databasePath)
     run.setParallelDownloads(AppSettings::parallelDownloads(),
                              []() { return std::make_unique<ickHTTP>(); });
 
+    RunMetrics runMetrics(run);
     int failures = 0;
     QObject::connect(&run, &CheckRun::siteBytes,
                      [&lines](int row, const QString& text) { lines[row - 1].bytes = text; });
@@ -175,6 +188,7 @@ int run(const QStringList& arguments, const QString& databasePath)
         if (!onlyFailures)
             print(QStringLiteral("Total"), SetBytes(total));
     });
+    runMetrics.begin(sites);
     if (!run.start(sites) && !onlyFailures)
         print(QStringLiteral("Total"), SetBytes(0));
     const qsizetype checked =
@@ -182,13 +196,18 @@ int run(const QStringList& arguments, const QString& databasePath)
     // Asked right after the run: a run at boot may have come before the network.
     const bool offLine = failures > 0 && failures == checked && modDUN::ConnectionKind().isEmpty();
 
+    // The days are stored whatever becomes of the metrics file.
+    const QString metricsFailure = runMetrics.writeFile(store.db(), store.path(), metricsPath);
+    if (!metricsFailure.isEmpty())
+        say(metricsFailure);
+
     raiseLimitAlerts(store.db(), sites, lines);
     if (offLine) {
         say(QStringLiteral("every site failed while the computer is off line; try again once "
                            "it is connected"));
         return OffLine;
     }
-    return failures > 0 ? 1 : 0;
+    return failures > 0 || !metricsFailure.isEmpty() ? 1 : 0;
 }
 
 } // namespace CheckCommand

@@ -4,6 +4,7 @@
 #include "app/frmMain.h"
 
 #include "app/DialControl.h"
+#include "app/RunMetrics.h"
 #include "app/SiteListView.h"
 #include "base/Failure.h"
 #include "collect/CheckRun.h"
@@ -95,6 +96,7 @@ void frmMain::CheckSites()
     ui->lblToday->setText(QStringLiteral("----"));
     m_sysTray->ChangeToolTip(QStringLiteral("Collecting Information ..."));
     LockControls(1);
+    m_runMetrics->begin(sites);
     m_run->start(sites);
     // A run stopped by closing the window has no end; the pointer is all it leaves behind.
     if (m_run->wasStopped())
@@ -130,6 +132,9 @@ void frmMain::endOfRun(double total)
         reportRunFailure(QStringLiteral("This month's total could not be computed: ") +
                          e.description());
     }
+    const QString metricsFailure = m_runMetrics->writeFile(m_db, m_store.path());
+    if (!metricsFailure.isEmpty())
+        reportRunFailure(metricsFailure);
 }
 
 void frmMain::reportRunFailure(const QString& description)

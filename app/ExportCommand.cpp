@@ -98,15 +98,18 @@ TransferExport::Options parse(const QStringList& arguments, QString& file)
             formatName = QStringLiteral("json");
         else
             throw Usage{QStringLiteral("cannot tell the format from the name %1: give --format "
-                                       "csv or --format json")
+                                       "csv, json or openmetrics")
                             .arg(quoted(file))};
     }
     if (formatName == QLatin1String("csv"))
         options.format = TransferExport::Format::Csv;
     else if (formatName == QLatin1String("json"))
         options.format = TransferExport::Format::Json;
+    else if (formatName == QLatin1String("openmetrics"))
+        options.format = TransferExport::Format::OpenMetrics;
     else
-        throw Usage{QStringLiteral("--format is csv or json, not %1").arg(quoted(formatName))};
+        throw Usage{
+            QStringLiteral("--format is csv, json or openmetrics, not %1").arg(quoted(formatName))};
 
     const QString which = parser.isSet(sites) ? parser.value(sites) : QStringLiteral("checked");
     if (which != QLatin1String("all") && which != QLatin1String("checked"))
@@ -118,6 +121,11 @@ TransferExport::Options parse(const QStringList& arguments, QString& file)
         throw Usage{QStringLiteral("--per is day or month, not %1").arg(quoted(period))};
     options.per =
         period == QLatin1String("day") ? TransferExport::Per::Day : TransferExport::Per::Month;
+    // Prometheus takes a sample at one moment: a month has none.
+    if (options.format == TransferExport::Format::OpenMetrics &&
+        options.per == TransferExport::Per::Month)
+        throw Usage{QStringLiteral("--format openmetrics writes one sample a day: --per month "
+                                   "does not go with it")};
     return options;
 }
 

@@ -35,9 +35,14 @@ LimitAlerts::LimitAlerts(DesktopNotifier::Balloon balloon, QObject* parent)
 {
 }
 
+QList<std::pair<QString, QString>> LimitAlerts::configuredLimits()
+{
+    return TransferLimits::readGroup(settingsText());
+}
+
 QStringList LimitAlerts::readLimits(const QStringList& sites)
 {
-    m_limits.setLimits(TransferLimits::readGroup(settingsText()));
+    m_limits.setLimits(configuredLimits());
     const QStringList reports = m_limits.takeUnreadableReports(sites);
     for (const QString& report : reports)
         m_notifier.show(QStringLiteral("Monthly transfer limit ignored"), report);

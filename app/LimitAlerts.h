@@ -22,6 +22,8 @@ public:
     // balloon: the tray icon's, for a desktop without a notification service.
     explicit LimitAlerts(DesktopNotifier::Balloon balloon = {}, QObject* parent = nullptr);
 
+    // The [Limits] entries of the system-scope settings file as written, site name and text.
+    static QList<std::pair<QString, QString>> configuredLimits();
     // Reads the limits again from the settings file. Reports of limits that cannot be read
     // or name none of `sites` go out as messages, once each; returns them.
     QStringList readLimits(const QStringList& sites);

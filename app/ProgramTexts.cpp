@@ -19,9 +19,10 @@ CommandLine::Program tarvo()
     CommandLine::Program p;
     p.name = QStringLiteral("tarvo");
     p.synopsis = {QStringLiteral("[/COMPACT | /REPAIR]"),
-                  QStringLiteral("--check [--quiet]"),
-                  QStringLiteral("--export FILE [--from DAY] [--to DAY] [--format csv|json] "
-                                 "[--sites all|checked] [--per day|month]"),
+                  QStringLiteral("--check [--quiet] [--metrics FILE]"),
+                  QStringLiteral("--export FILE [--from DAY] [--to DAY] "
+                                 "[--format csv|json|openmetrics] [--sites all|checked] "
+                                 "[--per day|month]"),
                   QStringLiteral("--import-sites FILE [--dry-run]"),
                   QStringLiteral("--export-sites FILE [--with-passwords]"),
                   QStringLiteral("--trust-certificate URL [--fingerprint FP]"),
@@ -52,6 +53,11 @@ CommandLine::Program tarvo()
                         "run's total go to standard output, messages to standard error.")},
         {QStringLiteral("--quiet"), QString(),
          QStringLiteral("With --check, print only the sites that failed.")},
+        {QStringLiteral("--metrics"), QStringLiteral("FILE"),
+         QStringLiteral("With --check, write the run's figures for Prometheus into FILE "
+                        "instead of the file the setting Metrics File names: the text format "
+                        "that node_exporter's textfile collector reads, replaced at once, "
+                        "readable by every user.")},
         {QStringLiteral("--export"), QStringLiteral("FILE"),
          QStringLiteral("Write the stored days into FILE without a window; - is standard "
                         "output. The format follows the name's ending .csv or .json unless "
@@ -62,9 +68,10 @@ CommandLine::Program tarvo()
         {QStringLiteral("--to"), QStringLiteral("DAY"),
          QStringLiteral("With --export, the last day, written YYYY-MM-DD. Default: the last day "
                         "of the previous month.")},
-        {QStringLiteral("--format"), QStringLiteral("csv|json"),
+        {QStringLiteral("--format"), QStringLiteral("csv|json|openmetrics"),
          QStringLiteral("With --export, the file's format. Default: from the file's name; csv "
-                        "for standard output.")},
+                        "for standard output. openmetrics writes one sample a stored day for "
+                        "promtool tsdb create-blocks-from openmetrics.")},
         {QStringLiteral("--sites"), QStringLiteral("all|checked"),
          QStringLiteral("With --export, every site or only the ticked ones. Default: checked.")},
         {QStringLiteral("--per"), QStringLiteral("day|month"),
@@ -119,7 +126,8 @@ CommandLine::Program tarvo()
                         "--import-sites was added.")},
         {QStringLiteral("1"),
          QStringLiteral("The site database could not be made, opened or maintained, the export "
-                        "file could not be written, a site of --check failed, the served "
+                        "file could not be written, a site of --check failed or its "
+                        "metrics file could not be written, the served "
                         "certificate is not the one --fingerprint names, a key command "
                         "failed, or --import-sites skipped some rows.")},
         {QStringLiteral("2"),
@@ -142,13 +150,15 @@ CommandLine::Program tarvo()
          QStringLiteral("The site database in the user's data folder (by default below "
                         "~/.local/share), where an installed program keeps it.")},
         {SettingsFile,
-         QStringLiteral("System settings, written by tarvo-setup or by hand: Installation Type "
-                        "(Admin for one login for all sites, anything else each site its own), "
-                        "Database Password, Database Path, HTTP Timeout Seconds, HTTP Deadline "
-                        "Seconds, HTTP Body Limit Bytes, Parallel Downloads, Dial Timeout "
-                        "Seconds, CA Certificates (a PEM file of further certification "
-                        "authorities for https) and the group Limits. XDG_CONFIG_DIRS moves "
-                        "it.")},
+         QStringLiteral(
+             "System settings, written by tarvo-setup or by hand: Installation Type "
+             "(Admin for one login for all sites, anything else each site its own), "
+             "Database Password, Database Path, HTTP Timeout Seconds, HTTP Deadline "
+             "Seconds, HTTP Body Limit Bytes, Parallel Downloads, Dial Timeout "
+             "Seconds, CA Certificates (a PEM file of further certification "
+             "authorities for https), Metrics File (the full path of the file each "
+             "check run writes for Prometheus) and the group Limits. XDG_CONFIG_DIRS moves "
+             "it.")},
         {QStringLiteral("$XDG_CONFIG_HOME/Tarvo/Tarvo Cobalt Monitor.conf"),
          QStringLiteral("The user's settings: the transfer limit alerts given this month, the "
                         "group Trusted Certificates (host:port and the fingerprint trusted "
@@ -177,6 +187,9 @@ CommandLine::Program tarvo()
         {QStringLiteral("tarvo --export-sites sites.csv --with-passwords"),
          QStringLiteral("Write the site list with the passwords, to take it to another "
                         "machine.")},
+        {QStringLiteral("tarvo --export history.om --format openmetrics --from 2024-01-01 "
+                        "--sites all"),
+         QStringLiteral("Write every stored day since 2024 for loading into Prometheus.")},
         {QStringLiteral("tarvo --trust-certificate https://203.0.113.7:81/ --fingerprint "
                         "AB:CD:...:EF"),
          QStringLiteral("Trust the appliance's own certificate after comparing its fingerprint "

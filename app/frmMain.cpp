@@ -2,6 +2,7 @@
 
 #include "app/DialControl.h"
 #include "app/LimitWatch.h"
+#include "app/RunMetrics.h"
 #include "app/ScheduleControl.h"
 #include "app/SessionAutostart.h"
 #include "app/SiteListCommands.h"
@@ -427,6 +428,7 @@ void frmMain::Form_Load()
     m_run->setInstallType(m_installType);
     m_run->setParallelDownloads(AppSettings::parallelDownloads(),
                                 []() { return std::make_unique<ickHTTP>(); });
+    m_runMetrics = new RunMetrics(*m_run, this);
     connectCheckRun();
     BuildListMenu();
     m_commands = std::make_unique<SiteListCommands>(*ui->ListView1, m_data, m_db, *ui->lblSites,

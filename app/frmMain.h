@@ -17,6 +17,7 @@ class QProgressBar;
 class QTimer;
 class QTreeWidgetItem;
 class CheckRun;
+class RunMetrics;
 class PageFile;
 class SiteListCommands;
 class SiteListMenu;
@@ -200,6 +201,7 @@ private:
     QString m_installType;
     QString m_tempDir;
     CheckRun* m_run = nullptr;
+    RunMetrics* m_runMetrics = nullptr;
     // The failure of the last run as a whole, shown in status panel 1 after it.
     QString m_runFailure;
     // The table of the site last clicked in the list.

@@ -23,6 +23,9 @@ inline constexpr const char* HttpBodyLimitBytes = "HTTP Body Limit Bytes";
 inline constexpr const char* ParallelDownloads = "Parallel Downloads";
 // Seconds the program waits for a dialled connection to come up.
 inline constexpr const char* DialTimeoutSeconds = "Dial Timeout Seconds";
+// Where the figures of the last check run are written for Prometheus's node_exporter, by its
+// full path; empty or missing for nowhere.
+inline constexpr const char* MetricsFile = "Metrics File";
 
 // A PEM file of further certification authorities that https connections trust.
 inline constexpr const char* CaCertificates = "CA Certificates";

@@ -1,6 +1,6 @@
 // Times "tarvo --export" of three years of days of 1,000 sites (about 1.1 million lines of
 // CSV) against the sqlcipher shell's ".mode csv" of the same rows, in the same run, and the
-// export's peak memory.
+// export's peak memory; and the same days as OpenMetrics against the CSV export.
 #include "BenchSupport.h"
 #include "base/Clock.h"
 
@@ -79,38 +79,57 @@ int run(int argc, char** argv)
     const QString to = Clock::today().toString(Qt::ISODate);
     const QString ours = folder + QStringLiteral("/ours.csv");
     const QString shells = folder + QStringLiteral("/shell.csv");
+    const QString openMetrics = folder + QStringLiteral("/ours.om");
 
     QList<double> oursSeconds;
     QList<double> shellSeconds;
+    QList<double> openMetricsSeconds;
     long peakKb = 0;
+    long openMetricsPeakKb = 0;
     // One untimed round puts the file in the page cache.
     for (int round = 0; round <= Runs; ++round) {
         const Timed t = runProgram({program, QStringLiteral("--export"), ours,
                                     QStringLiteral("--sites"), QStringLiteral("all"),
                                     QStringLiteral("--from"), from, QStringLiteral("--to"), to});
         const Bench::ShellRun s = Bench::runShell(folder, database, shellScript(shells, from, to));
+        const Timed om = runProgram({program, QStringLiteral("--export"), openMetrics,
+                                     QStringLiteral("--format"), QStringLiteral("openmetrics"),
+                                     QStringLiteral("--sites"), QStringLiteral("all"),
+                                     QStringLiteral("--from"), from, QStringLiteral("--to"), to});
         const qint64 oursLines = lineCount(ours);
         const qint64 shellLines = lineCount(shells);
         if (oursLines != shellLines)
             die(QStringLiteral("the export has %1 lines, the shell %2")
                     .arg(oursLines)
                     .arg(shellLines));
+        // Two lines of HELP and TYPE and the closing "# EOF" where the CSV has its header.
+        if (lineCount(openMetrics) != oursLines + 2)
+            die(QStringLiteral("the OpenMetrics export has %1 lines, the CSV export %2")
+                    .arg(lineCount(openMetrics))
+                    .arg(oursLines));
         if (round == 0) {
             out() << "lines: " << oursLines << "\n";
             continue;
         }
         out() << "run " << round << ": export " << t.seconds << " s (" << t.maxRssKb / 1024
-              << " MiB peak), shell " << s.seconds << " s\n";
+              << " MiB peak), shell " << s.seconds << " s, openmetrics " << om.seconds << " s ("
+              << om.maxRssKb / 1024 << " MiB peak)\n";
         out().flush();
         oursSeconds << t.seconds;
         shellSeconds << s.seconds;
+        openMetricsSeconds << om.seconds;
         peakKb = std::max(peakKb, t.maxRssKb);
+        openMetricsPeakKb = std::max(openMetricsPeakKb, om.maxRssKb);
     }
     const double ratio = median(oursSeconds) / median(shellSeconds);
     out() << "median: export " << median(oursSeconds) << " s, shell " << median(shellSeconds)
           << " s, ratio " << ratio << " (goal at most 1.5); peak memory " << peakKb * 1024 / 1000000
           << " MB (goal under 200)\n";
+    out() << "median: openmetrics " << median(openMetricsSeconds) << " s, ratio to the CSV export "
+          << median(openMetricsSeconds) / median(oursSeconds) << " (goal at most 1.5); peak memory "
+          << openMetricsPeakKb * 1024 / 1000000 << " MB\n";
     QFile::remove(ours);
+    QFile::remove(openMetrics);
     QFile::remove(shells);
     return 0;
 }

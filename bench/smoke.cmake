@@ -1,7 +1,8 @@
 # The suite runs every benchmark once on a few sites (TARVO_BENCH_SMOKE=1), so that a change
 # that breaks one is noticed; the figures of such a run mean nothing.
 if(BUILD_TESTING)
-    set(smoke_runs check-run startup history export compact page-memory import-sites)
+    set(smoke_runs check-run startup history export compact page-memory import-sites
+        metrics-file)
     foreach(bench IN LISTS smoke_runs)
         set(args)
         if(bench STREQUAL "compact")

@@ -4,6 +4,7 @@
 #include "db/SiteDatabase.h"
 
 #include <QIODevice>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -173,9 +174,54 @@ QByteArray jsonString(const QString& text)
     return quoted;
 }
 
+QByteArray labelValue(const QString& text)
+{
+    QByteArray bytes = text.toUtf8();
+    bytes.replace('\\', "\\\\").replace('"', "\\\"").replace('\n', "\\n");
+    return '"' + bytes + '"';
+}
+
+namespace {
+
+// 1 January 1970, where Unix time begins, as a Julian day.
+constexpr qint64 UnixEpochDay = 2440588;
+
+void writeOpenMetrics(Database& db, Options options, Sink& sink)
+{
+    options.per = Per::Day;
+    sink << "# HELP tarvo_site_day_bytes Bytes the site transferred on the day, as stored.\n"
+            "# TYPE tarvo_site_day_bytes gauge\n";
+    QSet<QString> written;
+    for (const int number : SiteDatabase::siteNumbers(db)) {
+        Site site;
+        site.table = SiteDatabase::siteTableName(number);
+        if (!readSite(db, site) || (options.checkedOnly && !site.checked) ||
+            written.contains(site.name))
+            continue;
+        written.insert(site.name);
+        const QByteArray lead = "tarvo_site_day_bytes{site=" + labelValue(site.name) + "} ";
+        readPeriods(
+            db, site.table, options, [&](const QByteArray& period, const QByteArray& bytes) {
+                const QDate day = QDate::fromString(QString::fromLatin1(period), Qt::ISODate);
+                if (!day.isValid())
+                    return;
+                sink << lead << bytes << " "
+                     << QByteArray::number((day.toJulianDay() - UnixEpochDay) * 86400) << "\n";
+            });
+    }
+    sink << "# EOF\n";
+}
+
+} // namespace
+
 void write(Database& db, const Options& options, QIODevice& out)
 {
     Sink sink(out);
+    if (options.format == Format::OpenMetrics) {
+        writeOpenMetrics(db, options, sink);
+        sink.flush();
+        return;
+    }
     const bool daily = options.per == Per::Day;
     const bool csv = options.format == Format::Csv;
     if (csv) {

@@ -8,14 +8,19 @@
 class QIODevice;
 
 // The stored days of the sites written out for spreadsheets and billing: CSV (RFC 4180,
-// UTF-8) or JSON, per day or per month, over a range of days. Rows are streamed as they are
-// read, so memory does not grow with the range.
+// UTF-8) or JSON, per day or per month, over a range of days; or, for loading the history into
+// Prometheus, OpenMetrics with one sample a stored day. Rows are streamed as they are read, so
+// memory does not grow with the range.
 namespace TransferExport {
 
 enum class Format
 {
     Csv,
-    Json
+    Json,
+    // tarvo_site_day_bytes{site="…"} BYTES TIMESTAMP, each site's days in order, the timestamp
+    // the day's start in UTC; per day only. A site whose name an earlier site already has is
+    // left out, as two series of one name could not be told apart.
+    OpenMetrics
 };
 
 enum class Per
@@ -48,5 +53,8 @@ QByteArray jsonString(const QString& text);
 // (beginning with =, +, -, @, a tab or a carriage return) is written quoted after an
 // apostrophe, so that it shows as text; JSON keeps every text as it is.
 QByteArray csvField(const QString& text);
+// A label value of the Prometheus text formats, quotes included: backslash, double quote and
+// line feed escaped, everything else as UTF-8.
+QByteArray labelValue(const QString& text);
 
 } // namespace TransferExport

@@ -22,7 +22,7 @@ TARVO_RUN_PACKAGES=(qt6-qpa-plugins libsecret-1-0 fonts-dejavu-core fonts-libera
 TARVO_TEST_PACKAGES=(xvfb xauth xdotool imagemagick poppler-utils nginx apache2-utils
     dbus dbus-x11 python3-dbusmock trayer twm xfonts-base valgrind curl openssl tzdata
     dpkg-dev file lintian desktop-file-utils appstream procps systemd gnome-keyring man-db
-    mmdebstrap debian-archive-keyring)
+    mmdebstrap debian-archive-keyring prometheus prometheus-node-exporter)
 
 # Only for ./test.sh --sanitize: clang with libFuzzer and the sanitizer runtimes.
 TARVO_SANITIZE_PACKAGES=(clang libclang-rt-14-dev)

@@ -104,6 +104,9 @@ private slots:
     void cleanup();
     void figures_data();
     void figures();
+    void openMetricsLabels_data();
+    void openMetricsLabels();
+    void openMetricsSameNameOnce();
     void defaultRangeIsTheLastFullMonth();
     void command_data();
     void command();
@@ -217,6 +220,63 @@ void tst_TransferExport::figures()
 
     options.format = TransferExport::Format::Json;
     QCOMPARE(readJson(exported(t.db(), options), from, to, daily), expected);
+
+    // OpenMetrics has days only, one sample a day at its start in UTC, site after site.
+    options.format = TransferExport::Format::OpenMetrics;
+    if (!daily) {
+        options.per = TransferExport::Per::Day;
+        QVERIFY(exported(t.db(), options).endsWith("\n# EOF\n"));
+        return;
+    }
+    QByteArray om = "# HELP tarvo_site_day_bytes Bytes the site transferred on the day, as "
+                    "stored.\n# TYPE tarvo_site_day_bytes gauge\n";
+    for (const QStringList& row : expected.mid(1)) {
+        QString site = row.at(0);
+        site.replace("\\", "\\\\").replace("\"", "\\\"").replace("\n", "\\n");
+        om += QStringLiteral("tarvo_site_day_bytes{site=\"%1\"} %2 %3\n")
+                  .arg(site, row.at(3))
+                  .arg(QDate::fromString(row.at(2), Qt::ISODate)
+                           .startOfDay(Qt::UTC)
+                           .toSecsSinceEpoch())
+                  .toUtf8();
+    }
+    om += "# EOF\n";
+    QCOMPARE(exported(t.db(), options), om);
+}
+
+void tst_TransferExport::openMetricsLabels_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("label");
+    QTest::newRow("plain") << "alpha" << QByteArray(R"("alpha")");
+    QTest::newRow("escapes") << "a\\b\"c\nd" << QByteArray(R"("a\\b\"c\nd")");
+    QTest::newRow("tab and return kept") << "a\tb\rc" << QByteArray("\"a\tb\rc\"");
+    QTest::newRow("non-ASCII") << QString::fromUtf8("Zürich ☃") << QByteArray(R"("Zürich ☃")");
+}
+
+void tst_TransferExport::openMetricsLabels()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, label);
+    QCOMPARE(TransferExport::labelValue(name), label);
+}
+
+void tst_TransferExport::openMetricsSameNameOnce()
+{
+    TempDb t;
+    t.addSite(1, "alpha", "http://raq/a", true);
+    t.addSite(2, "alpha", "http://raq/b", true);
+    t.addDay(1, QDate(2026, 11, 1), 10);
+    t.addDay(2, QDate(2026, 11, 1), 20);
+    t.addDay(2, QDate(2026, 11, 2), 30);
+    TransferExport::Options options;
+    options.from = QDate(2026, 11, 1);
+    options.to = QDate(2026, 11, 30);
+    options.format = TransferExport::Format::OpenMetrics;
+    const QByteArray text = exported(t.db(), options);
+    QVERIFY2(text.contains("tarvo_site_day_bytes{site=\"alpha\"} 10 1793491200\n# EOF\n"),
+             text.constData());
+    QCOMPARE(text.count("tarvo_site_day_bytes{"), 1);
 }
 
 void tst_TransferExport::defaultRangeIsTheLastFullMonth()
@@ -253,6 +313,11 @@ void tst_TransferExport::command_data()
     QTest::newRow("one day") << QStringList{"--from", "2026-11-30", "--to", "2026-11-30"}
                              << "out.csv" << 0 << 2;
     QTest::newRow("missing folder") << QStringList{} << "missing/out.csv" << 1 << -1;
+    QTest::newRow("openmetrics") << QStringList{"--format", "openmetrics", "--sites", "all"}
+                                 << "out.om" << 0 << 4;
+    QTest::newRow("openmetrics per month")
+        << QStringList{"--format", "openmetrics", "--per", "month"} << "out.om" << 2 << -1;
+    QTest::newRow("openmetrics not from the name") << QStringList{} << "out.om" << 2 << -1;
 }
 
 void tst_TransferExport::command()
@@ -283,6 +348,11 @@ void tst_TransferExport::command()
         return;
     }
     const QByteArray text = fileBytes(file);
+    if (fileName.endsWith(".om")) {
+        QVERIFY(text.endsWith("\n# EOF\n"));
+        QCOMPARE(text.count("\ntarvo_site_day_bytes{"), rows);
+        return;
+    }
     const Rows read = fileName.endsWith(".json") ? readJson(text, "2026-11-01", "2026-11-30", true)
                                                  : readCsv(text);
     QCOMPARE(read.size(), rows);

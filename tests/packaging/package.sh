@@ -49,7 +49,7 @@ files)
         usr/share/icons/hicolor/scalable/apps/tarvo.svg usr/share/icons/hicolor/48x48/apps/tarvo.png \
         usr/share/metainfo/example.tarvo.Monitor.metainfo.xml usr/share/man/man1/tarvo.1.gz \
         usr/share/man/man1/tarvo-setup.1.gz usr/share/doc/tarvo/copyright \
-        usr/share/doc/tarvo/html/index.html; do
+        usr/share/doc/tarvo/html/index.html usr/share/doc/tarvo/examples/tarvo-alerts.yml; do
         grep -qx "$f" "$scratch/packed" || fail "$f is not in the package"
     done
     control=$(dpkg-deb -f "$deb")
