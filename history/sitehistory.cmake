@@ -1,0 +1,1 @@
+target_sources(tarvocore PRIVATE ${CMAKE_CURRENT_LIST_DIR}/SiteHistory.cpp)
