@@ -9,6 +9,7 @@
 #include "history/frmCalendar.h"
 #include "history/frmDate.h"
 #include "history/frmGraph.h"
+#include "history/frmSiteHistory.h"
 #include "tray/frmAbout.h"
 
 #include <QProgressBar>
@@ -44,6 +45,20 @@ std::unique_ptr<QWidget> graph(Fixture& fixture)
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     if (!window->Form_Load(fixture.db().db(), int(Sites.size()), Sites))
         return nullptr;
+    return window;
+}
+
+std::unique_ptr<QWidget> siteHistory(Fixture& fixture)
+{
+    auto window = std::make_unique<frmSiteHistory>(
+        fixture.db().db(), QStringLiteral("Site1"),
+        QStringLiteral("www.alpha-example-hosting.example"), 40e9, nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    try {
+        window->load();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
     return window;
 }
 
@@ -98,6 +113,7 @@ QList<Row> rows()
          }},
         {"frmDate", report},
         {"frmGraph", graph},
+        {"frmSiteHistory", siteHistory},
         {"frmAbout", [](Fixture&) { return std::make_unique<frmAbout>(); }},
         {"frmPopulate", populate},
     };
