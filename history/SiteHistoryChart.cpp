@@ -81,6 +81,10 @@ void SiteHistoryChart::setPeriod(const SiteHistory::Period& period, std::optiona
     c->addSeries(m_bars);
     auto* categories = new QBarCategoryAxis;
     categories->append(labels);
+    // Two digits under each of 31 narrow bars.
+    QFont labelFont = categories->labelsFont();
+    labelFont.setPointSizeF(labelFont.pointSizeF() * (days ? 0.8 : 1.0));
+    categories->setLabelsFont(labelFont);
     c->addAxis(categories, Qt::AlignBottom);
     m_bars->attachAxis(categories);
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Screenshots of the add-site dialog and the month graph, at the desktop's default font and at
+# Screenshots of the add-site dialog, the month graph and a site's history (its days and its
+# months), at the desktop's default font and at
 # 14 points, into docs/screenshots. The program's own windows on a private X server of a fixed
 # size, with only the DejaVu fonts (as a minimal Debian install has them), a made-up database
 # of the demo appliance's four sites and a month of figures. Run it again after changing a
@@ -52,14 +53,18 @@ printf '[General]\nInstallation%%20Type=User\n' >"$work/xdg/Tarvo/Tarvo Cobalt M
 export XDG_CONFIG_DIRS="$work/xdg"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$work/runtime"
+# The database's own key goes to a private config folder, which every run below copies.
+export XDG_CONFIG_HOME="$work/config"
 "$build/tarvo-setup" "$work/Tarvo.mdb" >/dev/null
+"$work/tarvo" --export-key "$work/key" 2>/dev/null || fail "tarvo --export-key"
+key=$(grep -v '^#' "$work/key")
 "$build/tarvo-demo-appliance" --port 0 --add-sites "$work/Tarvo.mdb" >"$work/demo.log" 2>&1 &
 demo=$!
 pids+=("$demo")
 waitfor 10 grep -q "added" "$work/demo.log" || fail "the demo appliance did not add its sites"
 kill "$demo"
 sql() {
-    printf "PRAGMA key='qmPlurex';\n%s\n" "$1" | sqlcipher "$work/Tarvo.mdb" | grep -v '^ok$' || true
+    printf "PRAGMA key=\"x'%s'\";\n%s\n" "$key" "$1" | sqlcipher "$work/Tarvo.mdb" | grep -v '^ok$' || true
 }
 month="$(date +%Y-%m)"
 for day in $(seq 1 "$(date +%-d)"); do
@@ -69,6 +74,18 @@ for day in $(seq 1 "$(date +%-d)"); do
         sql "INSERT INTO Site$site (Date, Bytes) VALUES ('$date', $bytes);"
     done
 done
+# The first site's history: a year and a half before this month, a few days missing.
+history="BEGIN;"
+for back in $(seq 1 540); do
+    ((back % 9 == 4)) && continue
+    date="$(date -d "$month-01 -$back days" +%F)"
+    bytes=$(((back * 13) % 17 * 40000000 + 300000000))
+    history+=" INSERT INTO Site1 (Date, Bytes) VALUES ('$date', $bytes);"
+done
+sql "$history COMMIT;"
+first="$(sql "SELECT SiteName FROM Site1 ORDER BY rowid LIMIT 1;")"
+# Its monthly limit, which the history draws as a line.
+printf '[Limits]\n%s=40 GB\n' "$first" >>"$work/xdg/Tarvo/Tarvo Cobalt Monitor.conf"
 
 # A desktop that offers only DejaVu.
 mkdir -p "$work/fontcache"
@@ -96,6 +113,7 @@ waitfor 10 xdotool getmouselocation || fail "the X server does not answer"
 shoot() {
     local suffix="$1" points="${2:-}" home="$work/home$1"
     mkdir -p "$home/.config"
+    cp -r "$work/config/Tarvo" "$home/.config/"
     local desktop=()
     if [ -n "$points" ]; then
         # The font setting of a KDE desktop, which Qt reads by itself.
@@ -138,10 +156,35 @@ shoot() {
     graph="$(xdotool search --onlyvisible --name "^Tarvo Inc. - History and Averages$" | head -1)"
     sleep 1.5
     import -window "$graph" "$out/month-graph$suffix.png"
+
+    xdotool windowfocus "$graph"
+    sleep 0.3
+    xdotool key Escape
+    waitfor 10 sh -c "! xdotool search --onlyvisible --name '^Tarvo Inc. - History and Averages$'" ||
+        fail "the graph did not close"
+
+    # The first site's history by Ctrl+H on its row, its days, then its months by Alt+M.
+    xdotool windowfocus "$main"
+    sleep 0.3
+    xdotool mousemove $((X + WIDTH / 3)) $((Y + HEIGHT / 6)) click 1
+    sleep 0.3
+    xdotool key Home ctrl+h
+    waitfor 10 xdotool search --onlyvisible --name "^History of " ||
+        fail "the site's history did not open"
+    local history
+    history="$(xdotool search --onlyvisible --name "^History of " | head -1)"
+    sleep 1.5
+    import -window "$history" "$out/site-history-days$suffix.png"
+    xdotool windowfocus "$history"
+    sleep 0.3
+    xdotool key alt+m
+    sleep 1.5
+    import -window "$history" "$out/site-history-months$suffix.png"
     kill "$tarvo"
     wait "$tarvo" 2>/dev/null || true
 }
 
 shoot ""
 shoot "-14pt" 14
-echo "screenshots-windows: add-site.png, add-site-14pt.png, month-graph.png and month-graph-14pt.png in $out"
+echo "screenshots-windows: add-site, month-graph, site-history-days and site-history-months" \
+    "(each also -14pt) .png in $out"
