@@ -1,5 +1,5 @@
-// Times the day report and the month graph on the database of a long-used installation,
-// against the sqlcipher shell computing the same sums in the same run.
+// Times the day report, the month graph and one site's history on the database of a long-used
+// installation, against the sqlcipher shell computing the same sums in the same run.
 #include "BenchSupport.h"
 #include "base/Clock.h"
 #include "collect/SetBytes.h"
@@ -9,9 +9,12 @@
 #include "history/DayReport.h"
 #include "history/HistoryCommands.h"
 #include "history/MonthChart.h"
+#include "history/SiteHistory.h"
+#include "history/SiteHistoryWindows.h"
 #include "history/frmCalendar.h"
 #include "history/frmDate.h"
 #include "history/frmGraph.h"
+#include "history/frmSiteHistory.h"
 #include "ui/Dialogs.h"
 
 #include <QApplication>
@@ -83,6 +86,13 @@ QString graphQuery(const QDate& today)
         .arg(allSites(QStringLiteral("Date ") + monthRange(today)));
 }
 
+// The history's figures of one site's current month: its total and its days with a record.
+QString siteHistoryQuery(const QDate& today)
+{
+    return QStringLiteral("SELECT total(Bytes), count(DISTINCT Date) FROM Site1 WHERE Date %1;\n")
+        .arg(monthRange(today));
+}
+
 QStringList shellSums(const QString& file, const QString& query, double* seconds)
 {
     const Bench::ShellRun run = Bench::runShell(QString(), file, Bench::keyStatement() + query);
@@ -152,6 +162,27 @@ Timed timeGraph(const QString& file)
     return t;
 }
 
+Timed timeSiteHistory(const QString& file)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Database db;
+    db.open(file, AppSettings::connectString());
+    QWidget main;
+    SiteHistoryWindows windows(db, {}, &main);
+    const frmSiteHistory* window = windows.open(QStringLiteral("Site1"), QStringLiteral("site 1"));
+    if (!window || !window->isVisible())
+        die(QStringLiteral("the site's history did not open"));
+    QApplication::processEvents();
+    Timed t{timer.nsecsElapsed() / 1e9, {}};
+    timer.restart();
+    SiteHistory::Period::month(db, QStringLiteral("Site1"), Clock::today());
+    t.again = timer.nsecsElapsed() / 1e9;
+    t.check = SetBytes(window->period().total()) + QLatin1Char('|') +
+              QString::number(window->period().daysWithData());
+    return t;
+}
+
 int run(int argc, char** argv)
 {
     const QTemporaryDir settings;
@@ -174,15 +205,18 @@ int run(int argc, char** argv)
     const QDate date = today.addDays(-Days / 2);
     const QString report = reportQuery(date);
     const QString graph = graphQuery(today);
+    const QString history = siteHistoryQuery(today);
     double unused = 0;
     timeReport(file, date);
     timeGraph(file);
+    timeSiteHistory(file);
     shellSums(file, report, &unused);
     shellSums(file, graph, &unused);
+    shellSums(file, history, &unused);
 
-    QList<double> ours[2];
-    QList<double> again[2];
-    QList<double> shell[2];
+    QList<double> ours[3];
+    QList<double> again[3];
+    QList<double> shell[3];
     for (int r = 0; r < Runs; ++r) {
         const Timed rep = timeReport(file, date);
         double reportShell = 0;
@@ -211,6 +245,17 @@ int run(int argc, char** argv)
         if (gr.check != SetBytes(graphSum.value(0).toDouble()))
             die(QStringLiteral("the graph's bars sum to %1, the shell's to %2")
                     .arg(gr.check, SetBytes(graphSum.value(0).toDouble())));
+        const Timed site = timeSiteHistory(file);
+        double siteShell = 0;
+        const QStringList siteSums = shellSums(file, history, &siteShell);
+        const QString siteExpected =
+            SetBytes(siteSums.value(0).toDouble()) + QLatin1Char('|') + siteSums.value(1);
+        if (site.check != siteExpected)
+            die(QStringLiteral("the site's history shows %1, the shell's sums are %2")
+                    .arg(site.check, siteExpected));
+        again[2] << site.again;
+        ours[2] << site.seconds;
+        shell[2] << siteShell;
         again[0] << rep.again;
         again[1] << gr.again;
         ours[0] << rep.seconds;
@@ -218,14 +263,16 @@ int run(int argc, char** argv)
         ours[1] << gr.seconds;
         shell[1] << graphShell;
         out() << "run " << r + 1 << ": report " << rep.seconds << " s, shell " << reportShell
-              << " s; graph " << gr.seconds << " s, shell " << graphShell << " s" << Qt::endl;
+              << " s; graph " << gr.seconds << " s, shell " << graphShell << " s; site history "
+              << site.seconds << " s, shell " << siteShell << " s" << Qt::endl;
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const char* names[] = {"report for a date", "graph load"};
-    for (int i = 0; i < 2; ++i)
-        out() << "median: " << names[i] << " " << median(ours[i])
-              << " s (goal: under 0.3 s), sqlcipher shell " << median(shell[i]) << " s, ratio "
+    const char* names[] = {"report for a date", "graph load", "site history"};
+    const char* goals[] = {"0.3", "0.3", "0.1"};
+    for (int i = 0; i < 3; ++i)
+        out() << "median: " << names[i] << " " << median(ours[i]) << " s (goal: under " << goals[i]
+              << " s), sqlcipher shell " << median(shell[i]) << " s, ratio "
               << median(ours[i]) / median(shell[i]) << " (goal: at most 2); the figures alone "
               << median(again[i]) << " s" << Qt::endl;
     out() << "peak memory: " << Bench::megabytes(usage.ru_maxrss) << " MB (goal: under 200 MB)"
