@@ -9,7 +9,6 @@
 #include "history/DayReport.h"
 #include "history/HistoryCommands.h"
 #include "history/MonthChart.h"
-#include "history/SiteHistory.h"
 #include "history/SiteHistoryWindows.h"
 #include "history/frmCalendar.h"
 #include "history/frmDate.h"
@@ -175,8 +174,12 @@ Timed timeSiteHistory(const QString& file)
         die(QStringLiteral("the site's history did not open"));
     QApplication::processEvents();
     Timed t{timer.nsecsElapsed() / 1e9, {}};
+    // What the user waits for: the program holds the database open already.
     timer.restart();
-    SiteHistory::Period::month(db, QStringLiteral("Site1"), Clock::today());
+    SiteHistoryWindows others(db, {}, &main);
+    if (!others.open(QStringLiteral("Site1"), QStringLiteral("site 1")))
+        die(QStringLiteral("the site's history did not open again"));
+    QApplication::processEvents();
     t.again = timer.nsecsElapsed() / 1e9;
     t.check = SetBytes(window->period().total()) + QLatin1Char('|') +
               QString::number(window->period().daysWithData());
@@ -273,7 +276,8 @@ int run(int argc, char** argv)
     for (int i = 0; i < 3; ++i)
         out() << "median: " << names[i] << " " << median(ours[i]) << " s (goal: under " << goals[i]
               << " s), sqlcipher shell " << median(shell[i]) << " s, ratio "
-              << median(ours[i]) / median(shell[i]) << " (goal: at most 2); the figures alone "
+              << median(ours[i]) / median(shell[i]) << " (goal: at most 2); "
+              << (i == 2 ? "the window on the open database " : "the figures alone ")
               << median(again[i]) << " s" << Qt::endl;
     out() << "peak memory: " << Bench::megabytes(usage.ru_maxrss) << " MB (goal: under 200 MB)"
           << Qt::endl;

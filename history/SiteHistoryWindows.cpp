@@ -19,6 +19,11 @@ frmSiteHistory* SiteHistoryWindows::window(const QString& table) const
 
 frmSiteHistory* SiteHistoryWindows::open(const QString& table, const QString& siteName)
 {
+    // A table number is used again after its site was deleted: another name is another site.
+    if (frmSiteHistory* stale = m_windows.value(table); stale && stale->siteName() != siteName) {
+        m_windows.remove(table);
+        stale->close();
+    }
     if (frmSiteHistory* shown = m_windows.value(table)) {
         shown->show();
         shown->raise();

@@ -34,6 +34,7 @@ public:
     void load();
 
     QString table() const { return m_table; }
+    QString siteName() const { return m_siteName; }
     const SiteHistory::Period& period() const { return m_period; }
     bool showsMonths() const;
     // The period shown: the first day of its month, or of its year in the months view.

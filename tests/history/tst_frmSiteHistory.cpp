@@ -226,11 +226,16 @@ void tst_frmSiteHistory::oneWindowASite()
     QCOMPARE(open(), first);
     // Brought forward as it was, not read again.
     QCOMPARE(first->shown(), QDate(2024, 2, 1));
-    frmSiteHistory* second = open("Site2");
+    QPointer<frmSiteHistory> second = open("Site2");
     QVERIFY(second && second != first);
     QCOMPARE(second->period().daysWithData(), 0);
     QCOMPARE(control<QLabel>(*second, "lblEstimate")->text(),
              "Estimate for the month: none, no record this month yet");
+    // A site added under the number of a deleted one is another site.
+    QPointer<frmSiteHistory> renamed = m_windows->open("Site2", "new.example.com");
+    QVERIFY(renamed && renamed != second);
+    QCOMPARE(renamed->windowTitle(), "History of new.example.com");
+    QTRY_VERIFY(!second || !second->isVisible());
     first->close();
     QTRY_VERIFY(!m_windows->window("Site1"));
     frmSiteHistory* again = open();
