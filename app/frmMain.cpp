@@ -462,6 +462,7 @@ bool frmMain::startUp()
     limits->check();
     m_siteHistory = new SiteHistoryWindows(
         m_db, [limits](const QString& site) { return limits->alerts().limit(site); }, this);
+    connect(m_run, &CheckRun::finished, m_siteHistory, &SiteHistoryWindows::reload);
     guarded([this]() { promptForAdminLogin(); });
     setWindowTitle(applicationTitle());
     return true;

@@ -17,6 +17,14 @@ frmSiteHistory* SiteHistoryWindows::window(const QString& table) const
     return m_windows.value(table);
 }
 
+void SiteHistoryWindows::reload()
+{
+    for (const QPointer<frmSiteHistory>& window : std::as_const(m_windows)) {
+        if (window)
+            window->reload();
+    }
+}
+
 frmSiteHistory* SiteHistoryWindows::open(const QString& table, const QString& siteName)
 {
     // A table number is used again after its site was deleted: another name is another site.

@@ -26,6 +26,8 @@ public:
     // read.
     frmSiteHistory* open(const QString& table, const QString& siteName);
     frmSiteHistory* window(const QString& table) const;
+    // Every open window reads its period again.
+    void reload();
 
 private:
     Database& m_db;

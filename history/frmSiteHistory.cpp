@@ -161,6 +161,15 @@ void frmSiteHistory::step(int direction)
     }
 }
 
+void frmSiteHistory::reload()
+{
+    try {
+        showPeriod(m_period.first(), showsMonths());
+    } catch (const std::exception&) {
+        // The next step or reload tells of it; a check's end is no time for a message.
+    }
+}
+
 void frmSiteHistory::copyFigures()
 {
     QGuiApplication::clipboard()->setText(m_period.copyText());

@@ -46,6 +46,9 @@ public:
     void previous();
     void next();
     void copyFigures();
+    // Reads the period shown again, after a check stored new days; keeps what it shows when
+    // the table cannot be read.
+    void reload();
 
     ChartTools* tools() const { return m_tools; }
     QAction* actPrevious;

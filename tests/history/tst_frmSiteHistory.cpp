@@ -43,6 +43,7 @@ private slots:
     void oneWindowASite();
     void unreadableSiteGetsNoWindow();
     void copiesFiguresAsText();
+    void reloadsAfterACheck();
     void savesAndPrints();
 
 private:
@@ -266,6 +267,25 @@ void tst_frmSiteHistory::copiesFiguresAsText()
     QCOMPARE(lines.size(), 31);
     QCOMPARE(lines.at(1), "3/2/2024\t2048");
     QCOMPARE(lines.at(2), "3/3/2024\tNo Data");
+}
+
+void tst_frmSiteHistory::reloadsAfterACheck()
+{
+    frmSiteHistory* w = open();
+    QVERIFY(w);
+    QTest::keyClick(w, Qt::Key_PageUp, Qt::ControlModifier);
+    m_db->addDay(1, QDate(2024, 2, 10), 1024 * 1024);
+    m_db->addDay(1, QDate(2024, 3, 9), 1024);
+    m_windows->reload();
+    // The month shown stays, with the day the check stored.
+    QCOMPARE(w->shown(), QDate(2024, 2, 1));
+    QCOMPARE(control<QLabel>(*w, "lblTotal")->text(), "Total: 6.00 MB");
+    QCOMPARE(control<QLabel>(*w, "lblDays")->text(), "Days with data: 2 of 29");
+    // A table gone meanwhile leaves the window as it was, without a message.
+    m_db->db().dropTable("Site1");
+    m_windows->reload();
+    QCOMPARE(control<QLabel>(*w, "lblTotal")->text(), "Total: 6.00 MB");
+    QVERIFY(Dialogs::asked().isEmpty());
 }
 
 void tst_frmSiteHistory::savesAndPrints()
