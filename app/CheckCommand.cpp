@@ -75,7 +75,8 @@ void raiseLimitAlerts(Database& db, const QList<CheckRun::Site>& sites,
     for (qsizetype i = 0; i < named.size(); ++i)
         if (totals.at(i))
             limited.append({named.at(i).first, *totals.at(i)});
-    const QList<TransferLimits::Alert> due = alerts.raise(limited, today);
+    const QList<TransferLimits::Alert> due =
+        alerts.raise(limited, today, alerts.paces(db, named, today));
     for (const TransferLimits::Alert& alert : due)
         say(alert.title + QStringLiteral(": ") + oneLine(alert.text));
     if (alerts.isSending()) {

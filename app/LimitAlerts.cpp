@@ -2,6 +2,7 @@
 
 #include "base/SettingsKeys.h"
 #include "history/SiteFigures.h"
+#include "history/SiteHistory.h"
 
 #include <QFile>
 #include <QPointer>
@@ -67,10 +68,35 @@ LimitAlerts::monthTotals(Database& db, const QList<std::pair<QString, QString>>&
     return totals;
 }
 
-QList<TransferLimits::Alert> LimitAlerts::raise(const QList<std::pair<QString, double>>& totals,
-                                                const QDate& today)
+QList<TransferLimits::Pace> LimitAlerts::paces(Database& db,
+                                               const QList<std::pair<QString, QString>>& sites,
+                                               const QDate& today) const
 {
-    const QList<TransferLimits::Alert> alerts = m_limits.due(totals, today);
+    const QDate first(today.year(), today.month(), 1);
+    QList<TransferLimits::Pace> result;
+    for (const auto& [name, table] : sites) {
+        if (!m_limits.limit(name))
+            continue;
+        try {
+            TransferLimits::Pace pace{name, 0, 0};
+            for (const SiteHistory::Day& day : SiteHistory::days(db, table, first, today)) {
+                pace.total += day.bytes;
+                ++pace.daysWithData;
+            }
+            result << pace;
+        } catch (const std::exception&) {
+            // A table that cannot be read has no pace; the next check tries again.
+        }
+    }
+    return result;
+}
+
+QList<TransferLimits::Alert> LimitAlerts::raise(const QList<std::pair<QString, double>>& totals,
+                                                const QDate& today,
+                                                const QList<TransferLimits::Pace>& paces)
+{
+    const QList<TransferLimits::Alert> alerts =
+        m_limits.due(totals, today) + m_limits.dueAhead(paces, today);
     if (alerts.isEmpty() || m_sending)
         return alerts;
     m_sending = true;

@@ -32,14 +32,21 @@ public:
     // The alerts due for the month totals of the sites as of `today`; sends them as one
     // message unless the previous one is still awaiting the desktop's answer, in which case
     // they stay due for the next check.
+    // paces: where the months of the sites stand, for the alerts ahead of the limit.
     QList<TransferLimits::Alert> raise(const QList<std::pair<QString, double>>& totals,
-                                       const QDate& today);
+                                       const QDate& today,
+                                       const QList<TransferLimits::Pace>& paces = {});
     // For each of the sites (name and table) its month total as of `today` when it has a
     // limit; none for the others and for a table that cannot be read (the next check tries
     // again).
     QList<std::optional<double>> monthTotals(Database& db,
                                              const QList<std::pair<QString, QString>>& sites,
                                              const QDate& today) const;
+
+    // For each of the sites (name and table) with a limit, the readable days of the month of
+    // `today`: their sum and number. A table that cannot be read is left out.
+    QList<TransferLimits::Pace> paces(Database& db, const QList<std::pair<QString, QString>>& sites,
+                                      const QDate& today) const;
 
     // A message is on its way to the desktop.
     bool isSending() const { return m_sending; }

@@ -40,5 +40,5 @@ void LimitWatch::check()
         for (int column = 0; column < m_list->columnCount(); ++column)
             row->setToolTip(column, tip);
     }
-    m_alerts.raise(limited, today);
+    m_alerts.raise(limited, today, m_alerts.paces(m_db, sites, today));
 }

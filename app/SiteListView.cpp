@@ -93,6 +93,17 @@ void SiteListView::keyPressEvent(QKeyEvent* event)
         requestMenuFromKeyboard();
         return;
     }
+    if (event->key() == Qt::Key_H && event->modifiers() == Qt::ControlModifier) {
+        event->accept();
+        if (QTreeWidgetItem* item = currentItem()) {
+            if (!item->isSelected()) {
+                item->setSelected(true);
+                emit itemClick(item);
+            }
+            emit historyKey(item);
+        }
+        return;
+    }
     QTreeWidget::keyPressEvent(event);
 }
 

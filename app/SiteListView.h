@@ -74,6 +74,8 @@ signals:
     // The menu key or Shift+F10: the menu is wanted at point (viewport pixels), below the
     // current row, which counts as clicked.
     void menuKey(const QPoint& point);
+    // Ctrl+H: the history of the current row, which counts as clicked.
+    void historyKey(QTreeWidgetItem* item);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -26,6 +26,8 @@
 #include "db/DatabaseLocation.h"
 #include "db/SiteDatabase.h"
 #include "history/HistoryCommands.h"
+#include "history/SiteHistory.h"
+#include "history/SiteHistoryWindows.h"
 #include "net/CertificatePins.h"
 #include "net/ickHTTP.h"
 #include "net/ickNetDial.h"
@@ -358,6 +360,8 @@ void frmMain::connectHandlers()
         guarded([this, item]() { ListView1_ItemClick(item); });
     });
     connect(ui->ListView1, &SiteListView::menuKey, this, &frmMain::ListviewPopup);
+    connect(ui->ListView1, &SiteListView::historyKey, this,
+            [this](QTreeWidgetItem* row) { guarded([this, row]() { openSiteHistory(row); }); });
     connect(ui->ListView1, &SiteListView::mouseUp, this,
             [this](Qt::MouseButton button, Qt::KeyboardModifiers, float x, float y) {
                 ListView1_MouseUp(button, x, y);
@@ -500,6 +504,9 @@ bool frmMain::startUp()
     auto* limits = new LimitWatch(m_db, ui->ListView1, m_sysTray, this);
     connect(m_run, &CheckRun::finished, limits, &LimitWatch::check);
     limits->check();
+    m_siteHistory = new SiteHistoryWindows(
+        m_db, [limits](const QString& site) { return limits->alerts().limit(site); }, this);
+    connect(m_run, &CheckRun::finished, m_siteHistory, &SiteHistoryWindows::reload);
     guarded([this]() { promptForAdminLogin(); });
     setWindowTitle(applicationTitle());
     return true;
@@ -652,6 +659,8 @@ void frmMain::CalcMonthTotal(std::optional<double> known)
     modTarvo::Pause(0);
     ui->lblTotal->setText(SetBytes(
         known ? *known : Totals::month(m_db, ui->ListView1->checkedTags(), Clock::today())));
+    ui->lblTotal->setToolTip(SiteHistory::estimateToolTip(
+        SiteHistory::estimateOfSites(m_db, ui->ListView1->checkedTags(), Clock::today())));
 }
 
 void frmMain::CalcYesterdayTotal(std::optional<double> known)
@@ -715,6 +724,8 @@ void frmMain::ListviewCommand(const QString& key)
             showLoginDialog(true);
         else if (key == QLatin1String("Load Admin Page"))
             loadAdminPage();
+        else if (key == QLatin1String("Site History"))
+            openSiteHistory(ui->ListView1->selectedRow());
         else if (key == QLatin1String("Trust Certificate"))
             trustSiteCertificate();
         else if (key == QLatin1String("Add New Site"))
@@ -746,6 +757,12 @@ void frmMain::trustSiteCertificate()
         return;
     m_data.selectTable(m_clickedTable);
     frmTrustCertificate::ask(this, m_data.field(QStringLiteral("URL")).toString());
+}
+
+void frmMain::openSiteHistory(QTreeWidgetItem* row)
+{
+    if (row && m_siteHistory)
+        m_siteHistory->open(SiteListView::tag(row), row->text(SiteListView::ColName));
 }
 
 void frmMain::loadAdminPage()

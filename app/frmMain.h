@@ -21,6 +21,7 @@ class RunMetrics;
 class PageFile;
 class SiteListCommands;
 class SiteListMenu;
+class SiteHistoryWindows;
 class SiteListView;
 class clsSysTray;
 class frmPopulate;
@@ -168,6 +169,7 @@ private:
     void mnuChangeLogin_Click();
     void gSysTray_RButtonUp();
     void loadAdminPage();
+    void openSiteHistory(QTreeWidgetItem* row);
     // Shows the certificate of the clicked site's server and trusts it when the user agrees.
     void trustSiteCertificate();
     void openHelp();
@@ -202,6 +204,7 @@ private:
     QString m_tempDir;
     CheckRun* m_run = nullptr;
     RunMetrics* m_runMetrics = nullptr;
+    SiteHistoryWindows* m_siteHistory = nullptr;
     // The failure of the last run as a whole, shown in status panel 1 after it.
     QString m_runFailure;
     // The table of the site last clicked in the list.

@@ -1,4 +1,4 @@
-# The day report and the month graph on a long-used installation's database, against the
+# The day report, the month graph and a site's history on a long-used installation's database, against the
 # sqlcipher shell.
 add_executable(bench-history ${CMAKE_CURRENT_LIST_DIR}/history.cpp)
 target_link_libraries(bench-history PRIVATE tarvoui bench_support)

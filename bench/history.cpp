@@ -1,5 +1,5 @@
-// Times the day report and the month graph on the database of a long-used installation,
-// against the sqlcipher shell computing the same sums in the same run.
+// Times the day report, the month graph and one site's history on the database of a long-used
+// installation, against the sqlcipher shell computing the same sums in the same run.
 #include "BenchSupport.h"
 #include "base/Clock.h"
 #include "collect/SetBytes.h"
@@ -9,9 +9,11 @@
 #include "history/DayReport.h"
 #include "history/HistoryCommands.h"
 #include "history/MonthChart.h"
+#include "history/SiteHistoryWindows.h"
 #include "history/frmCalendar.h"
 #include "history/frmDate.h"
 #include "history/frmGraph.h"
+#include "history/frmSiteHistory.h"
 #include "ui/Dialogs.h"
 
 #include <QApplication>
@@ -81,6 +83,13 @@ QString graphQuery(const QDate& today)
 {
     return QStringLiteral("SELECT total(Bytes) FROM (%1);\n")
         .arg(allSites(QStringLiteral("Date ") + monthRange(today)));
+}
+
+// The history's figures of one site's current month: its total and its days with a record.
+QString siteHistoryQuery(const QDate& today)
+{
+    return QStringLiteral("SELECT total(Bytes), count(DISTINCT Date) FROM Site1 WHERE Date %1;\n")
+        .arg(monthRange(today));
 }
 
 QStringList shellSums(const QString& file, const QString& query, double* seconds)
@@ -178,6 +187,31 @@ QList<double> graphSteps(const QString& file)
     return steps;
 }
 
+Timed timeSiteHistory(const QString& file)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Database db;
+    db.open(file, AppSettings::connectString());
+    QWidget main;
+    SiteHistoryWindows windows(db, {}, &main);
+    const frmSiteHistory* window = windows.open(QStringLiteral("Site1"), QStringLiteral("site 1"));
+    if (!window || !window->isVisible())
+        die(QStringLiteral("the site's history did not open"));
+    QApplication::processEvents();
+    Timed t{timer.nsecsElapsed() / 1e9, {}};
+    // What the user waits for: the program holds the database open already.
+    timer.restart();
+    SiteHistoryWindows others(db, {}, &main);
+    if (!others.open(QStringLiteral("Site1"), QStringLiteral("site 1")))
+        die(QStringLiteral("the site's history did not open again"));
+    QApplication::processEvents();
+    t.again = timer.nsecsElapsed() / 1e9;
+    t.check = SetBytes(window->period().total()) + QLatin1Char('|') +
+              QString::number(window->period().daysWithData());
+    return t;
+}
+
 int run(int argc, char** argv)
 {
     const QTemporaryDir settings;
@@ -200,16 +234,19 @@ int run(int argc, char** argv)
     const QDate date = today.addDays(-Days / 2);
     const QString report = reportQuery(date);
     const QString graph = graphQuery(today);
+    const QString history = siteHistoryQuery(today);
     double unused = 0;
     timeReport(file, date);
     timeGraph(file);
+    timeSiteHistory(file);
     shellSums(file, report, &unused);
     shellSums(file, graph, &unused);
+    shellSums(file, history, &unused);
 
-    QList<double> ours[2];
-    QList<double> again[2];
+    QList<double> ours[3];
+    QList<double> again[3];
     QList<QList<double>> steps(4);
-    QList<double> shell[2];
+    QList<double> shell[3];
     for (int r = 0; r < Runs; ++r) {
         const Timed rep = timeReport(file, date);
         double reportShell = 0;
@@ -241,6 +278,17 @@ int run(int argc, char** argv)
         const QList<double> graphed = graphSteps(file);
         for (qsizetype i = 0; i < steps.size(); ++i)
             steps[i] << graphed.at(i);
+        const Timed site = timeSiteHistory(file);
+        double siteShell = 0;
+        const QStringList siteSums = shellSums(file, history, &siteShell);
+        const QString siteExpected =
+            SetBytes(siteSums.value(0).toDouble()) + QLatin1Char('|') + siteSums.value(1);
+        if (site.check != siteExpected)
+            die(QStringLiteral("the site's history shows %1, the shell's sums are %2")
+                    .arg(site.check, siteExpected));
+        again[2] << site.again;
+        ours[2] << site.seconds;
+        shell[2] << siteShell;
         again[0] << rep.again;
         again[1] << gr.again;
         ours[0] << rep.seconds;
@@ -248,15 +296,18 @@ int run(int argc, char** argv)
         ours[1] << gr.seconds;
         shell[1] << graphShell;
         out() << "run " << r + 1 << ": report " << rep.seconds << " s, shell " << reportShell
-              << " s; graph " << gr.seconds << " s, shell " << graphShell << " s" << Qt::endl;
+              << " s; graph " << gr.seconds << " s, shell " << graphShell << " s; site history "
+              << site.seconds << " s, shell " << siteShell << " s" << Qt::endl;
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const char* names[] = {"report for a date", "graph load"};
-    for (int i = 0; i < 2; ++i)
-        out() << "median: " << names[i] << " " << median(ours[i])
-              << " s (goal: under 0.3 s), sqlcipher shell " << median(shell[i]) << " s, ratio "
-              << median(ours[i]) / median(shell[i]) << " (goal: at most 2); the figures alone "
+    const char* names[] = {"report for a date", "graph load", "site history"};
+    const char* goals[] = {"0.3", "0.3", "0.1"};
+    for (int i = 0; i < 3; ++i)
+        out() << "median: " << names[i] << " " << median(ours[i]) << " s (goal: under " << goals[i]
+              << " s), sqlcipher shell " << median(shell[i]) << " s, ratio "
+              << median(ours[i]) / median(shell[i]) << " (goal: at most 2); "
+              << (i == 2 ? "the window on the open database " : "the figures alone ")
               << median(again[i]) << " s" << Qt::endl;
     out() << "the graph's steps on their own (medians): opening the database " << median(steps[0])
           << " s, making the window " << median(steps[1])

@@ -1,7 +1,7 @@
 #include "history/MonthChart.h"
 
 #include "collect/SetBytes.h"
-#include "history/ByteAxis.h"
+#include "history/ChartTools.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -227,16 +227,7 @@ void MonthChart::valueRangeChanged()
 
 void MonthChart::labelValues()
 {
-    const ByteAxis axis(m_values->min(), m_values->max());
-    m_values->setTitleText(axis.title());
-    for (const QString& label : m_values->categoriesLabels())
-        m_values->remove(label);
-    const QList<ByteAxis::Tick>& ticks = axis.ticks();
-    // A category ends where its label stands; the first one starts below the range so that a
-    // label can stand on the range's lower end.
-    m_values->setStartValue(m_values->min() - 1);
-    for (const ByteAxis::Tick& tick : ticks)
-        m_values->append(tick.label, tick.value);
+    ChartTools::labelInBytes(m_values);
 }
 
 void MonthChart::placeDecorations()
@@ -330,10 +321,5 @@ void MonthChart::resizeEvent(QResizeEvent* event)
 
 void MonthChart::printTo(QPrinter* printer)
 {
-    QPainter painter(printer);
-    const QRect page = painter.viewport();
-    QSizeF size = viewport()->size();
-    size.scale(page.size(), Qt::KeepAspectRatio);
-    // The scene as the view shows it, zoom included, scaled to the page's width.
-    render(&painter, QRectF(page.topLeft(), size), viewport()->rect());
+    ChartTools::printTo(this, printer);
 }

@@ -2,6 +2,8 @@
 
 #include "base/SettingsKeys.h"
 #include "collect/SetBytes.h"
+#include "db/DataControl.h"
+#include "history/SiteHistory.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -26,7 +28,9 @@ QString monthKey(const QDate& day)
 
 QString alertKey(const QDate& day, int threshold, const QString& site)
 {
-    return monthKey(day) + QLatin1Char('|') + QString::number(threshold) + QLatin1Char('|') + site;
+    const QString kind = threshold == TransferLimits::AheadOfLimit ? QStringLiteral("ahead")
+                                                                   : QString::number(threshold);
+    return monthKey(day) + QLatin1Char('|') + kind + QLatin1Char('|') + site;
 }
 
 // "85 % of 10.00 GB", the share cut to whole per cent.
@@ -209,6 +213,28 @@ TransferLimits::due(const QList<std::pair<QString, double>>& monthTotals, const 
     return alerts;
 }
 
+QList<TransferLimits::Alert> TransferLimits::dueAhead(const QList<Pace>& paces,
+                                                      const QDate& today) const
+{
+    const QStringList given = remembered(today);
+    QList<Alert> alerts;
+    for (const Pace& pace : paces) {
+        const std::optional<double> bytes = limit(pace.site);
+        if (!bytes || pace.total >= *bytes * 0.8 ||
+            given.contains(alertKey(today, AheadOfLimit, pace.site)))
+            continue;
+        const std::optional<QDate> day =
+            SiteHistory::passDay(pace.total, pace.daysWithData, today, *bytes);
+        if (!day)
+            continue;
+        // One arg() call: a "%1" inside the site name stays as it is.
+        alerts << Alert{pace.site, AheadOfLimit, QStringLiteral("Monthly transfer limit ahead"),
+                        QStringLiteral("%1 will pass its monthly limit around %2 at this pace")
+                            .arg(pace.site, DataControl::dayText(*day))};
+    }
+    return alerts;
+}
+
 QStringList TransferLimits::remembered(const QDate& today) const
 {
     QStringList given = m_memory.value(QLatin1String(SettingsKeys::LimitAlerts))
@@ -226,6 +252,9 @@ void TransferLimits::remember(const QList<Alert>& alerts, const QDate& today)
     // Keeps the alerts of the current month only, so the list stays short.
     QStringList given = remembered(today);
     for (const Alert& alert : alerts) {
+        if (alert.threshold == AheadOfLimit &&
+            !given.contains(alertKey(today, AheadOfLimit, alert.site)))
+            given << alertKey(today, AheadOfLimit, alert.site);
         for (int t : {80, 100}) {
             if (t <= alert.threshold && !given.contains(alertKey(today, t, alert.site)))
                 given << alertKey(today, t, alert.site);

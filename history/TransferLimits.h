@@ -19,10 +19,13 @@ class QSettings;
 class TransferLimits
 {
 public:
+    // The threshold of the alert that warns ahead of the limit.
+    static constexpr int AheadOfLimit = 0;
+
     struct Alert
     {
         QString site;
-        // 80 or 100.
+        // 80 or 100, or AheadOfLimit.
         int threshold = 0;
         QString title;
         QString text;
@@ -60,6 +63,16 @@ public:
     // given yet. A site past both thresholds at once alerts only for 100 %.
     QList<Alert> due(const QList<std::pair<QString, double>>& monthTotals,
                      const QDate& today) const;
+    // Where a site's month stands: its total and the number of days with a record.
+    struct Pace
+    {
+        QString site;
+        double total = 0;
+        int daysWithData = 0;
+    };
+    // The alerts due ahead of the limit, once per site and month: the month-end estimate of
+    // a site passes its limit while its total is still under 80 % of it.
+    QList<Alert> dueAhead(const QList<Pace>& paces, const QDate& today) const;
     // Remembers alerts as given, once the user was shown them; the 80 % alert of a site that
     // reached 100 % counts as given with it.
     void remember(const QList<Alert>& given, const QDate& today);

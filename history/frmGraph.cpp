@@ -1,6 +1,7 @@
 #include "history/frmGraph.h"
 
 #include "base/Clock.h"
+#include "history/ChartTools.h"
 #include "history/HistoryWindow.h"
 #include "history/MonthChart.h"
 #include "history/MonthGraph.h"
@@ -9,18 +10,9 @@
 #include "ui_frmGraph.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QImageWriter>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPushButton>
-#include <QSaveFile>
-#include <QStyle>
 #include <QToolBar>
 
 PageLabel::PageLabel(QWidget* parent) : QLabel(parent)
@@ -56,12 +48,10 @@ void PageLabel::keyPressEvent(QKeyEvent* event)
 }
 
 frmGraph::frmGraph(QWidget* parent)
-    : QDialog(parent, HistoryWindow::resizableFlags()), ui(std::make_unique<Ui::frmGraph>()),
-      m_printer(QPrinter::HighResolution)
+    : QDialog(parent, HistoryWindow::resizableFlags()), ui(std::make_unique<Ui::frmGraph>())
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    m_printer.setPageOrientation(QPageLayout::Landscape);
     TChart1 = ui->TChart1;
     Frame1 = ui->Frame1;
     Frame2 = ui->Frame2;
@@ -96,61 +86,21 @@ frmGraph::~frmGraph() = default;
 
 void frmGraph::buildToolbar()
 {
-    TeeCommander1 = new QToolBar(Frame1);
-    TeeCommander1->setObjectName(QStringLiteral("TeeCommander1"));
-    TeeCommander1->setAccessibleName(QStringLiteral("Chart tools"));
-    TeeCommander1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    // The desktop's icon when it has one, a drawn sign otherwise.
-    const auto icon = [this](const char* themeName, const QString& sign) {
-        QPixmap picture(QSize(24, 24) * devicePixelRatio());
-        picture.setDevicePixelRatio(devicePixelRatio());
-        picture.fill(Qt::transparent);
-        QPainter painter(&picture);
-        QFont font = this->font();
-        font.setBold(true);
-        font.setPixelSize(sign.size() > 1 ? 11 : 18);
-        painter.setFont(font);
-        painter.setPen(palette().color(QPalette::ButtonText));
-        painter.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, sign);
-        painter.end();
-        return QIcon::fromTheme(QLatin1String(themeName), QIcon(picture));
-    };
-    const auto tool = [this](const char* name, const QString& text, const QIcon& icon,
-                             const QKeySequence& key) {
-        QAction* action = TeeCommander1->addAction(icon, text);
-        action->setObjectName(QLatin1String(name));
-        action->setShortcut(key);
-        action->setToolTip(
-            QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
-        return action;
-    };
-    actZoomIn = tool("actZoomIn", QStringLiteral("Zoom in"), icon("zoom-in", QStringLiteral("+")),
-                     QKeySequence::ZoomIn);
-    actZoomOut = tool("actZoomOut", QStringLiteral("Zoom out"),
-                      icon("zoom-out", QString(QChar(0x2212))), QKeySequence::ZoomOut);
-    actZoomReset =
-        tool("actZoomReset", QStringLiteral("Reset zoom"),
-             icon("zoom-original", QStringLiteral("1:1")), QKeySequence(Qt::CTRL | Qt::Key_0));
-    actSaveImage = tool("actSaveImage", QStringLiteral("Save as image..."),
-                        style()->standardIcon(QStyle::SP_DialogSaveButton), QKeySequence::Save);
-    actPrintPreview = tool("actPrintPreview", QStringLiteral("Print preview..."),
-                           icon("document-print-preview", QStringLiteral("Pre")),
-                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
-    actPreviousMonth = tool("actPreviousMonth", QStringLiteral("Previous month"),
-                            icon("go-previous", QStringLiteral("\u25C0")),
-                            QKeySequence(Qt::CTRL | Qt::Key_PageUp));
-    actNextMonth =
-        tool("actNextMonth", QStringLiteral("Next month"),
-             icon("go-next", QStringLiteral("\u25B6")), QKeySequence(Qt::CTRL | Qt::Key_PageDown));
-    for (QAction* action : {actZoomIn, actZoomOut, actZoomReset, actSaveImage, actPrintPreview,
-                            actPreviousMonth, actNextMonth})
-        action->setShortcutContext(Qt::WindowShortcut);
-    connect(actZoomIn, &QAction::triggered, TChart1, [this]() { TChart1->chart()->zoomIn(); });
-    connect(actZoomOut, &QAction::triggered, TChart1, [this]() { TChart1->chart()->zoomOut(); });
-    connect(actZoomReset, &QAction::triggered, TChart1,
-            [this]() { TChart1->chart()->zoomReset(); });
-    connect(actSaveImage, &QAction::triggered, this, &frmGraph::saveImageAs);
-    connect(actPrintPreview, &QAction::triggered, this, &frmGraph::printPreview);
+    m_tools = new ChartTools(TChart1, this, Frame1);
+    TeeCommander1 = m_tools->toolbar();
+    actZoomIn = m_tools->actZoomIn;
+    actZoomOut = m_tools->actZoomOut;
+    actZoomReset = m_tools->actZoomReset;
+    actSaveImage = m_tools->actSaveImage;
+    actPrintPreview = m_tools->actPrintPreview;
+    actPreviousMonth = m_tools->add("actPreviousMonth", QStringLiteral("Previous month"),
+                                    m_tools->icon("go-previous", QStringLiteral("\u25C0")),
+                                    QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+    actNextMonth = m_tools->add("actNextMonth", QStringLiteral("Next month"),
+                                m_tools->icon("go-next", QStringLiteral("\u25B6")),
+                                QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+    connect(actSaveImage, &QAction::triggered, this,
+            [this]() { m_tools->saveImageAs(QStringLiteral("Tarvo chart.png")); });
     connect(actPreviousMonth, &QAction::triggered, this, &frmGraph::previousMonth);
     connect(actNextMonth, &QAction::triggered, this, &frmGraph::nextMonth);
 }
@@ -214,46 +164,22 @@ void frmGraph::stepMonth(int months)
     }
 }
 
+QPrinter& frmGraph::printer()
+{
+    return m_tools->printer();
+}
+
 void frmGraph::cmdPrint_Click()
 {
-    QPrintDialog dialog(&m_printer, this);
-    dialog.setObjectName(QStringLiteral("printDialog"));
-    if (dialog.exec() == QDialog::Accepted)
-        TChart1->printTo(&m_printer);
+    m_tools->print();
 }
 
 void frmGraph::printPreview()
 {
-    QPrintPreviewDialog preview(&m_printer, this);
-    preview.setObjectName(QStringLiteral("printPreview"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, TChart1, &MonthChart::printTo);
-    preview.exec();
-}
-
-void frmGraph::saveImageAs()
-{
-    QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save the Chart as an Image"),
-        QDir::home().filePath(QStringLiteral("Tarvo chart.png")),
-        QStringLiteral("PNG image (*.png);;JPEG image (*.jpg *.jpeg);;BMP image (*.bmp)"));
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".png");
-    saveImage(path);
+    m_tools->printPreview();
 }
 
 bool frmGraph::saveImage(const QString& path)
 {
-    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
-    QSaveFile file(path);
-    const bool saved = QImageWriter::supportedImageFormats().contains(format) &&
-                       file.open(QIODevice::WriteOnly) &&
-                       TChart1->grab().save(&file, format.constData()) && file.commit();
-    if (!saved)
-        Dialogs::message(this,
-                         QStringLiteral("The chart could not be saved as \"%1\".")
-                             .arg(QDir::toNativeSeparators(path)),
-                         QString(), QMessageBox::Warning);
-    return saved;
+    return m_tools->saveImage(path);
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <memory>
 
+class ChartTools;
 class MonthChart;
 class QAction;
 class QGroupBox;
@@ -58,7 +59,7 @@ public:
     void previousMonth();
     void nextMonth();
 
-    QPrinter& printer() { return m_printer; }
+    QPrinter& printer();
     // Writes the chart as shown into an image file, its format by the name's suffix.
     bool saveImage(const QString& path);
     void cmdPrint_Click();
@@ -85,14 +86,13 @@ public:
 
 private:
     void buildToolbar();
-    void saveImageAs();
     // Shows the figures of the month of `day`; the chart stays as it was when they cannot be
     // read (the exception passes on).
     void showMonth(const QDate& day);
     void stepMonth(int months);
 
     std::unique_ptr<Ui::frmGraph> ui;
-    QPrinter m_printer;
+    ChartTools* m_tools = nullptr;
     Database* m_db = nullptr;
     int m_rowCount = 0;
     QStringList m_checkedTables;

@@ -25,7 +25,7 @@ if [ "${1:-}" = --out ]; then
 fi
 build="$(cd "${1:-$root/build}" && pwd)"
 shift $(($# > 0 ? 1 : 0))
-SHOTS=(main-window add-site day-report month-graph)
+SHOTS=(main-window add-site day-report month-graph site-history-days site-history-months)
 [ $# -gt 0 ] && SHOTS=("$@")
 
 fail() {
@@ -101,6 +101,25 @@ shot_month-graph() {
     closeNamed "$title"
 }
 
+# The first site's history by Ctrl+H on its row: its days, then its months by Alt+M.
+openSiteHistory() {
+    xdotool key Home ctrl+h
+    waitfor 10 windowNamed "History of $first" || fail "the site's history did not open"
+    sleep 1.5
+}
+shot_site-history-days() {
+    openSiteHistory
+    capture "$(windowNamed "History of $first")"
+    closeNamed "History of $first"
+}
+shot_site-history-months() {
+    openSiteHistory
+    xdotool key alt+m
+    sleep 1.5
+    capture "$(windowNamed "History of $first")"
+    closeNamed "History of $first"
+}
+
 for name in "${SHOTS[@]}"; do
     declare -F "shot_$name" >/dev/null || fail "no window named $name (these are: ${SHOTS[*]})"
 done
@@ -120,6 +139,17 @@ for day in $(seq 1 $(($(date +%-d) - 2))); do
     done
 done >"$work/figures.sql"
 sql "$(cat "$work/figures.sql")" >/dev/null
+# The first site's history: a year and a half before this month, a few days missing, and a
+# monthly limit, which the history draws as a line.
+history="BEGIN;"
+for back in $(seq 1 540); do
+    ((back % 9 == 4)) && continue
+    date="$(date -d "$month-01 -$back days" +%F)"
+    bytes=$(((back * 13) % 17 * 40000000 + 300000000))
+    history+=" INSERT INTO Site1 (Date, Bytes) VALUES ('$date', $bytes);"
+done
+sql "$history COMMIT;" >/dev/null
+first="$(sql "SELECT SiteName FROM Site1 ORDER BY rowid LIMIT 1;")"
 
 # Only DejaVu, as on a minimal install.
 cat >"$work/fonts.conf" <<FONTS
@@ -144,6 +174,7 @@ shoot() {
     suffix="$1"
     local points="${2:-}" run="$work/run$1"
     user_install "$build" "$run"
+    printf '[Limits]\n%s=40 GB\n' "$first" >>"$XDG_CONFIG_DIRS/Tarvo/Tarvo Cobalt Monitor.conf"
     cp "$work/Tarvo.mdb" "$run/Tarvo.mdb"
     # The copy's key, kept for its own path; sql reads it from the file beside it.
     "$work/tarvo" --export-key "$run/Tarvo.mdb.key" >/dev/null 2>&1 || fail "tarvo --export-key"

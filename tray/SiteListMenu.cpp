@@ -24,6 +24,7 @@ const Row rows[] = {
     {"Change &Login", "Change Login", 18, false, true},
     {"Change &Password", "Change Password", 27, false, true},
     {"Load Admin &Page", "Load Admin Page", 23, false, false},
+    {"Site &History", "Site History", 24, false, false},
     {"Trust Site &Certificate…", "Trust Certificate", 27, false, false},
     {"-", "", -1, true, false},
     {"&Add New Site", "Add New Site", 12, true, false},
@@ -156,6 +157,7 @@ void SiteListMenu::onSiteClicked(bool hasIndiv, bool certificateFailed)
     update("Delete Site", true);
     update("Change Password", true);
     update("Change Login", true);
+    update("Site History", true);
     update("Load Admin Page", false);
     if (hasIndiv)
         update("Load Admin Page", true);

@@ -12,6 +12,7 @@
 #include "history/frmDate.h"
 #include "history/frmGraph.h"
 #include "tray/clsSysTray.h"
+#include "history/frmSiteHistory.h"
 #include "tray/frmAbout.h"
 
 #include <QProgressBar>
@@ -47,6 +48,20 @@ std::unique_ptr<QWidget> graph(Fixture& fixture)
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     if (!window->Form_Load(fixture.db().db(), int(Sites.size()), Sites))
         return nullptr;
+    return window;
+}
+
+std::unique_ptr<QWidget> siteHistory(Fixture& fixture)
+{
+    auto window = std::make_unique<frmSiteHistory>(
+        fixture.db().db(), QStringLiteral("Site1"),
+        QStringLiteral("www.alpha-example-hosting.example"), 40e9, nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    try {
+        window->load();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
     return window;
 }
 
@@ -114,6 +129,7 @@ QList<Row> rows()
          }},
         {"frmDate", report},
         {"frmGraph", graph},
+        {"frmSiteHistory", siteHistory},
         {"frmAbout", [](Fixture&) { return std::make_unique<frmAbout>(); }},
         {"frmPopulate", populate},
         {"frmImportSites",

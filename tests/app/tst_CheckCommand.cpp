@@ -546,19 +546,27 @@ void tst_CheckCommand::limitAlertsAfterTheRun()
                  1,
              qPrintable(outcome.errors));
     QCOMPARE(errors.filter("has transferred").size(), 1);
+    // 100 bytes a day heads past bravo's 1 KB, which it reaches on the 11th at this pace.
+    const QString ahead =
+        QStringLiteral("bravo will pass its monthly limit around %1 at this pace")
+            .arg(
+                QDate(today.year(), today.month(), std::max(11, today.day())).toString("M/d/yyyy"));
+    QVERIFY2(errors.contains("tarvo: Monthly transfer limit ahead: " + ahead),
+             qPrintable(outcome.errors));
     if (service)
         QCOMPARE(daemon.notifications().filter("transferred"),
                  QStringList{"\"Monthly transfer limit reached\" \"\"alpha\nnew line\" has "
                              "transferred 2.00 KB in " +
                              QLocale::c().standaloneMonthName(today.month()) + ' ' +
-                             QString::number(today.year()) + ": 200 % of 1.00 KB.\""});
+                             QString::number(today.year()) + ": 200 % of 1.00 KB.\n" + ahead +
+                             "\""});
 
     // Once shown, an alert is not raised again this month; one nobody saw comes again.
     outcome = tarvo.run({"--quiet"});
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(outcome.errors.split('\n', Qt::SkipEmptyParts).contains(alert), !service);
     QCOMPARE(QSettings(memory, QSettings::IniFormat).value("Limit Alerts").toStringList().size(),
-             service ? 2 : 0);
+             service ? 3 : 0);
     m_sandbox->setInstallType("User");
 }
 

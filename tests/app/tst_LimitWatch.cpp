@@ -122,10 +122,16 @@ void tst_LimitWatch::alertsOncePerThresholdAndMonth()
     const QString reached =
         QStringLiteral("\"Monthly transfer limit reached\" \"\"alpha\" has transferred %1 in "
                        "%2: %3 of 1.00 KB.\"");
+    const QString aheadOfBoth =
+        QStringLiteral("\"Monthly transfer limit ahead\" \"alpha will pass its monthly limit "
+                       "around 5/21/2001 at this pace\nbeta, \"the second\" will pass its "
+                       "monthly limit around 5/21/2001 at this pace\"");
     QStringList expected;
     {
         LimitWatch watch(m_db->db(), m_list.get(), nullptr, nullptr);
         checked(watch);
+        // One day of 500 bytes heads for 15.1 KB: past the limit, told before it is reached.
+        expected << aheadOfBoth;
         QCOMPARE(notifications(), expected);
         m_db->addDay(1, QDate(2001, 5, 2), 320); // 820 bytes: 80 %
         checked(watch);
@@ -167,7 +173,10 @@ void tst_LimitWatch::toolTipsShowTheShare()
     checked(watch);
     QCOMPARE(m_list->row(1)->toolTip(0), QString());
     QCOMPARE(m_list->row(3)->toolTip(0), "Monthly limit: 0 % of 1.00 MB");
-    QVERIFY(notifications().isEmpty());
+    // No share of a limit is told, only where the months are heading.
+    QCOMPARE(notifications().size(), 1);
+    QVERIFY2(notifications().at(0).startsWith("\"Monthly transfer limit ahead\" \"alpha will pass"),
+             qPrintable(notifications().at(0)));
 }
 
 void tst_LimitWatch::unreadableLimitToldOnce()
@@ -177,9 +186,11 @@ void tst_LimitWatch::unreadableLimitToldOnce()
     checked(watch);
     checked(watch);
     QCOMPARE(notifications(),
-             QStringList{"\"Monthly transfer limit ignored\" \"The monthly transfer limit of "
-                         "\"gamma\" cannot be read: \"a lot\". It is ignored; write it like "
-                         "\"10 GB\".\""});
+             (QStringList{"\"Monthly transfer limit ignored\" \"The monthly transfer limit of "
+                          "\"gamma\" cannot be read: \"a lot\". It is ignored; write it like "
+                          "\"10 GB\".\"",
+                          "\"Monthly transfer limit ahead\" \"alpha will pass its monthly limit "
+                          "around 5/21/2001 at this pace\""}));
     QCOMPARE(m_list->row(3)->toolTip(0), QString());
     QCOMPARE(m_list->row(1)->toolTip(0), "Monthly limit: 48 % of 1.00 KB");
 }
@@ -205,13 +216,15 @@ void tst_LimitWatch::windowChecksAtStartAndAfterEveryRun()
     QVERIFY(w.startUp());
     QCOMPARE(control<SiteListView>(w, "ListView1")->row(1)->toolTip(0),
              "Monthly limit: 58 % of 1.00 KB");
-    QCOMPARE(notifications(), QStringList());
+    const QString ahead = "\"Monthly transfer limit ahead\" \"site will pass its monthly limit "
+                          "around 5/21/2001 at this pace\"";
+    QTRY_COMPARE(notifications(), QStringList{ahead});
     control<QToolButton>(w, "cmdCheck")->click();
     QCOMPARE(control<SiteListView>(w, "ListView1")->row(1)->toolTip(0),
              "Monthly limit: 97 % of 1.00 KB");
-    QCOMPARE(notifications(),
-             QStringList{"\"Monthly transfer limit nearly reached\" \"\"site\" has transferred "
-                         "1000 Bytes in May 2001: 97 % of 1.00 KB.\""});
+    QTRY_COMPARE(notifications(),
+                 (QStringList{ahead, "\"Monthly transfer limit nearly reached\" \"\"site\" has "
+                                     "transferred 1000 Bytes in May 2001: 97 % of 1.00 KB.\""}));
     QVERIFY(Dialogs::asked().isEmpty());
 }
 

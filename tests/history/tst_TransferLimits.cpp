@@ -28,6 +28,9 @@ private slots:
     void readGroup();
     void alertTextHoldsTheNameAsItIs_data();
     void alertTextHoldsTheNameAsItIs();
+    void aheadOfTheLimit_data();
+    void aheadOfTheLimit();
+    void aheadOncePerMonthAcrossRestarts();
 
 private:
     std::unique_ptr<QSettings> memory();
@@ -300,6 +303,68 @@ void tst_TransferLimits::alertTextHoldsTheNameAsItIs()
     limits.setLimits({{site, "a lot"}});
     QVERIFY(limits.takeUnreadableReports({site}).value(0).startsWith(
         "The monthly transfer limit of \"" + site + "\" cannot be read"));
+}
+
+void tst_TransferLimits::aheadOfTheLimit_data()
+{
+    QTest::addColumn<double>("total");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QString>("expected");
+    // May 2001 has 31 days; the limit is 1 GB; it is the 10th.
+    QTest::newRow("heads past, reaches it on the 20th")
+        << 0.5 * GB << 10 << "alpha will pass its monthly limit around 5/20/2001 at this pace";
+    QTest::newRow("a gap: the pace of the days stored")
+        << 0.5 * GB << 8 << "alpha will pass its monthly limit around 5/16/2001 at this pace";
+    QTest::newRow("the pace passed a past day: around today")
+        << 0.75 * GB << 6 << "alpha will pass its monthly limit around 5/10/2001 at this pace";
+    QTest::newRow("at 80 % the other alert speaks") << 0.8 * GB << 10 << "";
+    QTest::newRow("heads for the limit exactly") << 10 * GB / 31 << 10 << "";
+    QTest::newRow("heads under the limit") << 0.2 * GB << 10 << "";
+    QTest::newRow("no record this month") << 0.0 << 0 << "";
+}
+
+void tst_TransferLimits::aheadOfTheLimit()
+{
+    QFETCH(double, total);
+    QFETCH(int, days);
+    QFETCH(QString, expected);
+    auto settings = memory();
+    TransferLimits limits(*settings);
+    limits.setLimits({{"alpha", "1 GB"}});
+    const QList<TransferLimits::Alert> due =
+        limits.dueAhead({{"alpha", total, days}, {"no limit", 100 * GB, 1}}, QDate(2001, 5, 10));
+    QCOMPARE(due.size(), expected.isEmpty() ? 0 : 1);
+    if (due.isEmpty())
+        return;
+    QCOMPARE(due.at(0).text, expected);
+    QCOMPARE(due.at(0).title, "Monthly transfer limit ahead");
+    QCOMPARE(due.at(0).threshold, TransferLimits::AheadOfLimit);
+}
+
+void tst_TransferLimits::aheadOncePerMonthAcrossRestarts()
+{
+    const QDate may(2001, 5, 10);
+    const QList<TransferLimits::Pace> pace{{"alpha", 0.5 * GB, 10}};
+    {
+        auto settings = memory();
+        TransferLimits limits(*settings);
+        limits.setLimits({{"alpha", "1 GB"}});
+        const QList<TransferLimits::Alert> due = limits.dueAhead(pace, may);
+        QCOMPARE(due.size(), 1);
+        // Not shown yet: still due.
+        QCOMPARE(limits.dueAhead(pace, may).size(), 1);
+        limits.remember(due, may);
+        QVERIFY(limits.dueAhead(pace, may.addDays(1)).isEmpty());
+    }
+    auto settings = memory();
+    TransferLimits limits(*settings);
+    limits.setLimits({{"alpha", "1 GB"}});
+    QVERIFY(limits.dueAhead({{"alpha", 0.7 * GB, 12}}, may.addDays(2)).isEmpty());
+    // The thresholds of the month still alert, and a new month warns ahead again.
+    QCOMPARE(alerts(limits.due({{"alpha", 0.8 * GB}}, may.addDays(3))), QStringList{"alpha 80"});
+    QCOMPARE(limits.dueAhead(pace, QDate(2001, 6, 10)).size(), 1);
+    QCOMPARE(settings->value(QLatin1String(SettingsKeys::LimitAlerts)).toStringList(),
+             QStringList{"2001-05|ahead|alpha"});
 }
 
 QTEST_GUILESS_MAIN(tst_TransferLimits)

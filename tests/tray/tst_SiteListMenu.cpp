@@ -64,6 +64,7 @@ const QList<Expected> userItems = {
     {"Change &Login", "Change Login", 18, false},
     {"Change &Password", "Change Password", 27, false},
     {"Load Admin &Page", "Load Admin Page", 23, false},
+    {"Site &History", "Site History", 24, false},
     {"Trust Site &Certificate…", "Trust Certificate", 27, false},
     {"", "", -1, true},
     {"&Add New Site", "Add New Site", 12, true},
@@ -254,7 +255,7 @@ void tst_SiteListMenu::siteClick_data()
     QTest::addColumn<QStringList>("enabled");
     QTest::addColumn<bool>("certificateFailed"); // of the last click
 
-    const QStringList site = {"Change Sitename", "Change Site URL", "Delete Site"};
+    const QStringList site = {"Change Sitename", "Change Site URL", "Delete Site", "Site History"};
     const QStringList logins = {"Change Login", "Change Password"};
     const QStringList admin = {"Load Admin Page"};
     const QStringList trust = {"Trust Certificate"};
