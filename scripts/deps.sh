@@ -17,7 +17,7 @@ tarvo_install_packages() {
 
 # dpkg-dev: dpkg-buildflags gives the build Debian's hardening flags.
 TARVO_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev
-    libqt6opengl6-dev libsqlcipher-dev sqlcipher fp-utils qtkeychain-qt6-dev dpkg-dev)
+    libqt6opengl6-dev libsqlcipher-dev sqlcipher fp-utils qtkeychain-qt6-dev dpkg-dev libxcb1-dev)
 TARVO_RUN_PACKAGES=(qt6-qpa-plugins libsecret-1-0 fonts-dejavu-core fonts-liberation hicolor-icon-theme adwaita-icon-theme)
 TARVO_TEST_PACKAGES=(xvfb xauth xdotool imagemagick poppler-utils nginx apache2-utils
     dbus dbus-x11 python3-dbusmock trayer twm xfonts-base valgrind curl openssl tzdata

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "WindowManagerFrame.h"
 
 #include "app/SiteListView.h"
 #include "app/WindowPlacement.h"
@@ -55,7 +56,11 @@ bool showManaged(frmMain& w)
     w.show();
     if (!QTest::qWaitForWindowExposed(&w))
         return false;
-    return QTest::qWaitFor([&w]() { return w.frameGeometry().size() != w.size(); }, 10000);
+    if (!QTest::qWaitFor([&w]() { return framedByWindowManager(w); }, 10000))
+        return false;
+    // The manager's last word on the place and size follows its framing.
+    QTest::qWait(300);
+    return true;
 }
 
 bool resizeByWindowManager(frmMain& w, int width, int height)

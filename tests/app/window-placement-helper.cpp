@@ -1,6 +1,8 @@
 // The main window on the site database of a folder, shown on the display: prints the size and
 // place it opened at and the site list's column widths, then ends without storing anything.
 // For tests that restart the program as a second process. Exits 2 when the window cannot start.
+#include "WindowManagerFrame.h"
+
 #include "app/SiteListView.h"
 #include "app/frmMain.h"
 #include "ui/Dialogs.h"
@@ -31,7 +33,7 @@ int main(int argc, char** argv)
     // Until the window manager has framed the window and the place is final.
     QElapsedTimer waited;
     waited.start();
-    while (w.frameGeometry().size() == w.size() && waited.elapsed() < 10000)
+    while (!framedByWindowManager(w) && waited.elapsed() < 10000)
         QTest::qWait(50);
     QTest::qWait(300);
     const auto* list = w.findChild<SiteListView*>(QStringLiteral("ListView1"));
