@@ -103,6 +103,11 @@ shot_month-graph() {
 
 # The first site's history by Ctrl+H on its row: its days, then its months by Alt+M.
 openSiteHistory() {
+    # Into the list first: the shots before leave the focus on other controls.
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    xdotool mousemove $((X + WIDTH / 3)) $((Y + HEIGHT / 6)) click 1
+    sleep 0.3
     xdotool key Home ctrl+h
     waitfor 10 windowNamed "History of $first" || fail "the site's history did not open"
     sleep 1.5

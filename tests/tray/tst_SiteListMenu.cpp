@@ -128,9 +128,9 @@ void tst_SiteListMenu::items_data()
 {
     QTest::addColumn<QString>("installType");
     QTest::addColumn<int>("count");
-    QTest::newRow("Admin") << "Admin" << 19;
-    QTest::newRow("User") << "User" << 21;
-    QTest::newRow("missing") << "" << 21;
+    QTest::newRow("Admin") << "Admin" << 20;
+    QTest::newRow("User") << "User" << 22;
+    QTest::newRow("missing") << "" << 22;
 }
 
 void tst_SiteListMenu::items()
