@@ -3,6 +3,7 @@
 // the history exported as OpenMetrics, turned into blocks by promtool and served; the alert
 // rules checked and tried by promtool.
 #include "NginxServer.h"
+#include "ProgramRun.h"
 #include "PrometheusTools.h"
 #include "TestSupport.h"
 
@@ -29,38 +30,6 @@ QByteArray statsPage(const QDate& day, qint64 bytes)
         .arg(day.toString(QStringLiteral("yyyy/MM/dd")))
         .arg(bytes)
         .toLatin1();
-}
-
-struct Outcome
-{
-    int exitCode = -1;
-    QString output;
-    QString errors;
-};
-
-// The program beside the database, started without any display, as a timer starts it.
-Outcome runTarvo(const QString& folder, const QStringList& arguments)
-{
-    const QString program = folder + QStringLiteral("/tarvo");
-    if (!QFile::exists(program))
-        QFile::copy(qEnvironmentVariable("TARVO_BUILD_DIR") + QStringLiteral("/tarvo"), program);
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(env);
-    process.start(program, arguments);
-    Outcome outcome;
-    if (!process.waitForFinished(90000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished();
-        outcome.errors = QStringLiteral("tarvo did not end by itself");
-        return outcome;
-    }
-    outcome.exitCode = process.exitCode();
-    outcome.output = QString::fromUtf8(process.readAllStandardOutput());
-    outcome.errors = QString::fromUtf8(process.readAllStandardError());
-    return outcome;
 }
 
 // The samples of one metric in a scrape, by their site label as written (still escaped).
@@ -139,8 +108,8 @@ void tst_Prometheus::checkRunScrapedByPrometheus()
 
     QTemporaryDir collector;
     const QString file = collector.filePath(QStringLiteral("tarvo.prom"));
-    const Outcome outcome = runTarvo(t.folder(), {"--check", "--metrics", file});
-    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.errors + outcome.output));
+    const ProgramOutcome outcome = runBeside(t.folder(), {"--check", "--metrics", file});
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err + outcome.out));
 
     QFile metrics(file);
     QVERIFY(metrics.open(QIODevice::ReadOnly));
@@ -205,10 +174,10 @@ void tst_Prometheus::unwritableMetricsFile()
     // Relative names are taken from the folder the program starts in.
     const QString before = QDir::currentPath();
     QDir::setCurrent(t.folder());
-    const Outcome outcome = runTarvo(t.folder(), arguments);
+    const ProgramOutcome outcome = runBeside(t.folder(), arguments);
     QDir::setCurrent(before);
     QCOMPARE(outcome.exitCode, exitCode);
-    QVERIFY2(outcome.errors.contains(message), qPrintable(outcome.errors));
+    QVERIFY2(outcome.err.contains(message), qPrintable(outcome.err));
     t.reopen();
     DataControl& data = t.data();
     data.selectTable("Site1");
@@ -237,10 +206,11 @@ void tst_Prometheus::historyBackfilled()
     t.db().close();
 
     const QString file = t.folder() + "/history.om";
-    const Outcome exported = runTarvo(t.folder(), {"--export", file, "--format", "openmetrics",
-                                                   "--from", first.toString(Qt::ISODate), "--to",
-                                                   last.toString(Qt::ISODate), "--sites", "all"});
-    QVERIFY2(exported.exitCode == 0, qPrintable(exported.errors));
+    const ProgramOutcome exported =
+        runBeside(t.folder(), {"--export", file, "--format", "openmetrics", "--from",
+                               first.toString(Qt::ISODate), "--to", last.toString(Qt::ISODate),
+                               "--sites", "all"});
+    QVERIFY2(exported.exitCode == 0, qPrintable(exported.err));
     const QString blocks = t.folder() + "/blocks";
     const ToolRun created = promtool({"tsdb", "create-blocks-from", "openmetrics", file, blocks});
     QVERIFY2(created.exitCode == 0, qPrintable(created.output));

@@ -2,6 +2,7 @@
 // runs them: the real program against nginx serving certificates openssl made in the test,
 // followed by "tarvo --check" as the timer runs it.
 #include "NginxServer.h"
+#include "ProgramRun.h"
 #include "TestCertificates.h"
 #include "TestSupport.h"
 
@@ -25,38 +26,6 @@ QByteArray statsPage(const QString& day, const QString& bytes)
                           "<td>%2</td>\n</tr></table></body></html>\n")
         .arg(day, bytes)
         .toLatin1();
-}
-
-struct Outcome
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// The program beside the test's database, started without any display.
-Outcome tarvo(const QString& folder, const QStringList& arguments)
-{
-    const QString program = folder + QStringLiteral("/tarvo");
-    if (!QFile::exists(program))
-        QFile::copy(qEnvironmentVariable("TARVO_BUILD_DIR") + QStringLiteral("/tarvo"), program);
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(env);
-    process.start(program, arguments);
-    Outcome o;
-    if (!process.waitForFinished(90000) || process.exitStatus() != QProcess::NormalExit) {
-        // A crash's own report (a sanitizer's, say) is what tells its cause.
-        o.err = QStringLiteral("did not end: ") + process.errorString() + QLatin1Char('\n') +
-                QString::fromUtf8(process.readAllStandardError().right(4000));
-        return o;
-    }
-    o.exitCode = process.exitCode();
-    o.out = QString::fromUtf8(process.readAllStandardOutput());
-    o.err = QString::fromUtf8(process.readAllStandardError());
-    return o;
 }
 
 QStringList storedPins()
@@ -172,7 +141,7 @@ void tst_TrustCommand::commandLine()
     if (!fingerprint.isEmpty())
         arguments << QStringLiteral("--fingerprint") << fingerprint;
     TempDb t;
-    const Outcome o = tarvo(t.folder(), arguments);
+    const ProgramOutcome o = runBeside(t.folder(), arguments);
     QVERIFY2(o.exitCode == exitCode, qPrintable(o.out + o.err));
     QVERIFY2((exitCode == 0 ? o.out : o.err).contains(says), qPrintable(o.out + o.err));
     if (exitCode != 2) {
@@ -209,14 +178,14 @@ void tst_TrustCommand::trustCheckChangeUntrust()
     t.db().close();
 
     // The check names the fingerprint to compare.
-    Outcome o = tarvo(t.folder(), {QStringLiteral("--check")});
+    ProgramOutcome o = runBeside(t.folder(), {QStringLiteral("--check")});
     QVERIFY2(o.exitCode == 1, qPrintable(o.out + o.err));
     QVERIFY2(o.out.contains(QStringLiteral("(SHA-256 fingerprint %1)").arg(first)),
              qPrintable(o.out + o.err));
 
-    o = tarvo(t.folder(), {"--trust-certificate", address, "--fingerprint", first});
+    o = runBeside(t.folder(), {"--trust-certificate", address, "--fingerprint", first});
     QVERIFY2(o.exitCode == 0, qPrintable(o.out + o.err));
-    o = tarvo(t.folder(), {QStringLiteral("--check")});
+    o = runBeside(t.folder(), {QStringLiteral("--check")});
     QVERIFY2(o.exitCode == 0, qPrintable(o.out + o.err));
     t.reopen();
     QVERIFY(dayStored(t, QDate(2026, 12, 12)));
@@ -225,7 +194,7 @@ void tst_TrustCommand::trustCheckChangeUntrust()
     // Another certificate at the same server: refused, naming the new fingerprint.
     web.setCertificate(certificates, "second");
     QVERIFY2(web.restart(), qPrintable(web.errorString()));
-    o = tarvo(t.folder(), {QStringLiteral("--check")});
+    o = runBeside(t.folder(), {QStringLiteral("--check")});
     QVERIFY2(o.exitCode == 1, qPrintable(o.out + o.err));
     QVERIFY2(o.out.contains(QStringLiteral("the certificate of %1 has changed since it was "
                                            "trusted (now %2)")
@@ -233,10 +202,10 @@ void tst_TrustCommand::trustCheckChangeUntrust()
              qPrintable(o.out + o.err));
     QCOMPARE(web.requestCount("/stats"), 1);
 
-    o = tarvo(t.folder(), {QStringLiteral("--untrust-certificate"), address});
+    o = runBeside(t.folder(), {QStringLiteral("--untrust-certificate"), address});
     QVERIFY2(o.exitCode == 0, qPrintable(o.out + o.err));
     QCOMPARE(storedPins(), QStringList());
-    o = tarvo(t.folder(), {"--untrust-certificate", address, "--fingerprint", first});
+    o = runBeside(t.folder(), {"--untrust-certificate", address, "--fingerprint", first});
     QVERIFY2(o.exitCode == 2, qPrintable(o.out + o.err));
 }
 
