@@ -18,16 +18,6 @@
 
 using namespace TestSupport;
 
-namespace {
-bool pointerClick(const QPoint& at, int button)
-{
-    return QProcess::execute(QStringLiteral("xdotool"),
-                             {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                              QString::number(at.x()), QString::number(at.y()),
-                              QStringLiteral("click"), QString::number(button)}) == 0;
-}
-} // namespace
-
 class tst_ChangeKeyMenu : public QObject
 {
     Q_OBJECT

@@ -41,15 +41,6 @@ bool xdotool(const QStringList& args)
     return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
 }
 
-bool pointerClick(QWidget* widget, QPoint local = QPoint(-1, -1))
-{
-    if (local.x() < 0)
-        local = widget->rect().center();
-    const QPoint at = widget->mapToGlobal(local);
-    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                    QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
-}
-
 bool typeInto(QLineEdit* box, const QString& text)
 {
     return pointerClick(box) &&

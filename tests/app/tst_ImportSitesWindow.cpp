@@ -23,14 +23,6 @@
 using namespace TestSupport;
 
 namespace {
-bool pointerClick(const QPoint& at, int button)
-{
-    return QProcess::execute(QStringLiteral("xdotool"),
-                             {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                              QString::number(at.x()), QString::number(at.y()),
-                              QStringLiteral("click"), QString::number(button)}) == 0;
-}
-
 QAction* itemOf(PopupMenu& menu, const QString& key)
 {
     for (int i = 1; i <= menu.ItemCount(); ++i)

@@ -26,14 +26,6 @@
 using namespace TestSupport;
 
 namespace {
-bool pointer(const QPoint& at, int button)
-{
-    return QProcess::execute(QStringLiteral("xdotool"),
-                             {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                              QString::number(at.x()), QString::number(at.y()),
-                              QStringLiteral("click"), QString::number(button)}) == 0;
-}
-
 QList<frmSiteHistory*> historyWindows()
 {
     QList<frmSiteHistory*> found;
@@ -100,7 +92,7 @@ void tst_SiteHistoryMenu::openedFromTheMenuByPointer()
     auto* list = control<QTreeWidget>(w, "ListView1");
     const QPoint row =
         list->viewport()->mapToGlobal(list->visualItemRect(list->topLevelItem(1)).center());
-    QVERIFY(pointer(row, 1));
+    QVERIFY(pointerClick(row, 1));
     QTRY_VERIFY(item->isEnabled());
     bool clicked = false;
     QTimer poll;
@@ -108,10 +100,10 @@ void tst_SiteHistoryMenu::openedFromTheMenuByPointer()
         if (clicked || !menu.isVisible() || menu.actionGeometry(item).isEmpty())
             return;
         clicked = true;
-        pointer(menu.mapToGlobal(menu.actionGeometry(item).center()), 1);
+        pointerClick(menu.mapToGlobal(menu.actionGeometry(item).center()), 1);
     });
     poll.start(50);
-    QVERIFY(pointer(row, 3));
+    QVERIFY(pointerClick(row, 3));
     QTRY_COMPARE(historyWindows().size(), 1);
     QVERIFY(clicked);
     frmSiteHistory* h = historyWindows().constFirst();
@@ -131,7 +123,7 @@ void tst_SiteHistoryMenu::openedFromTheMenuByPointer()
     QTest::keyClick(h, Qt::Key_PageUp, Qt::ControlModifier);
     QCOMPARE(control<QLabel>(*h, "lblTotal")->text(), "Total: 2.00 MB");
     auto* months = control<QRadioButton>(*h, "optMonths");
-    QVERIFY(pointer(months->mapToGlobal(months->rect().center()), 1));
+    QVERIFY(pointerClick(months->mapToGlobal(months->rect().center()), 1));
     QTRY_VERIFY(h->showsMonths());
     QCOMPARE(control<QGroupBox>(*h, "fraFigures")->title(), "Figures of 2026");
     QCOMPARE(control<QLabel>(*h, "lblTotal")->text(), "Total: 2.39 MB");

@@ -36,16 +36,6 @@ QByteArray statsPage(const QString& day, const QString& bytes)
         .toLatin1();
 }
 
-// The X server's own pointer, as a user's.
-bool pointerClick(QWidget* widget, QPoint local, int button = 1)
-{
-    const QPoint at = widget->mapToGlobal(local);
-    return QProcess::execute(QStringLiteral("xdotool"),
-                             {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                              QString::number(at.x()), QString::number(at.y()),
-                              QStringLiteral("click"), QString::number(button)}) == 0;
-}
-
 QAction* actionOf(QMenu* menu, const QString& caption)
 {
     for (QAction* action : menu->actions())

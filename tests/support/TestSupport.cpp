@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 namespace TestSupport {
@@ -119,6 +120,21 @@ void TempDb::setSystem(const QString& field, const QString& value)
 bool toolsRequired()
 {
     return qEnvironmentVariableIsSet("CI");
+}
+
+bool pointerClick(const QPoint& at, int button)
+{
+    return QProcess::execute(QStringLiteral("xdotool"),
+                             {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                              QString::number(at.x()), QString::number(at.y()),
+                              QStringLiteral("click"), QString::number(button)}) == 0;
+}
+
+bool pointerClick(const QWidget* widget, QPoint local, int button)
+{
+    if (local.x() < 0)
+        local = widget->rect().center();
+    return pointerClick(widget->mapToGlobal(local), button);
 }
 
 } // namespace TestSupport

@@ -4,8 +4,10 @@
 #include "db/Database.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <memory>
 
 namespace TestSupport {
@@ -67,6 +69,11 @@ template <typename T> T* control(const QObject& window, const char* name)
 // True when a tool that ./test.sh installs must be there (env CI set): a test then fails
 // without it instead of skipping, so a broken install step cannot pass as green.
 bool toolsRequired();
+
+// The X server's own pointer, as a user's (xdotool): moved to AT on the screen, BUTTON clicked.
+bool pointerClick(const QPoint& at, int button = 1);
+// The same at LOCAL in WIDGET (its centre by default).
+bool pointerClick(const QWidget* widget, QPoint local = QPoint(-1, -1), int button = 1);
 
 } // namespace TestSupport
 
