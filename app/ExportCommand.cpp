@@ -10,12 +10,8 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace ExportCommand {
 namespace {
@@ -129,22 +125,6 @@ TransferExport::Options parse(const QStringList& arguments, QString& file)
     return options;
 }
 
-// Every byte is flushed and the stream checked: a full disk or a closed pipe shows only then.
-void writeStandardOutput(Database& db, const TransferExport::Options& options)
-{
-    QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly))
-        throw Failure(QStringLiteral("standard output cannot be written"));
-    TransferExport::write(db, options, out);
-    const bool flushed = out.flush();
-    out.close();
-    errno = 0;
-    if (!flushed || std::fflush(stdout) != 0 || std::ferror(stdout))
-        throw Failure(QStringLiteral("standard output could not be written: %1")
-                          .arg(errno != 0 ? QString::fromLocal8Bit(std::strerror(errno))
-                                          : out.errorString()));
-}
-
 } // namespace
 
 bool wanted(const QStringList& arguments)
@@ -177,29 +157,12 @@ int run(const QStringList& arguments, const QString& databasePath)
     }
 
     try {
-        if (file == QLatin1String("-")) {
-            writeStandardOutput(db, options);
-            return 0;
-        }
-        const QString target = ExportTarget::resolve(file, databasePath);
-        const bool isNew = !QFileInfo::exists(target);
-        // Written under a temporary name and renamed at the end: a failed export never
-        // leaves half a file, and never touches a file of that name already there.
-        QSaveFile out(target);
-        // Unbuffered: a write that the file system refuses fails at once. Through the buffer
-        // the failure would surface only inside commit(), which does not notice it and
-        // renames a cut-off file into place.
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            throw Failure(QStringLiteral("cannot write %1: %2")
-                              .arg(QDir::toNativeSeparators(file), out.errorString()));
-        // Figures of the user's sites are as private as the database they come from.
-        if (isNew && !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            throw Failure(QStringLiteral("cannot write %1: %2")
-                              .arg(QDir::toNativeSeparators(file), out.errorString()));
-        TransferExport::write(db, options, out);
-        if (!out.commit())
-            throw Failure(QStringLiteral("cannot write %1: %2")
-                              .arg(QDir::toNativeSeparators(file), out.errorString()));
+        const auto write = [&](QIODevice& out) { TransferExport::write(db, options, out); };
+        if (file == QLatin1String("-"))
+            ExportTarget::writeStandardOutput(write);
+        else
+            // A new file is its owner's alone, like the database the figures come from.
+            ExportTarget::write(file, databasePath, ExportTarget::Mode::KeepExisting, write);
     } catch (const EngineError& e) {
         say(QStringLiteral("the site database %1 could not be read: %2")
                 .arg(QDir::toNativeSeparators(databasePath), e.description()));

@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -125,6 +127,43 @@ QString resolve(const QString& file, const QString& databasePath)
     if (exists && heldOpen(st))
         refuse(file, QStringLiteral("the program has it open"));
     return path;
+}
+
+void write(const QString& file, const QString& databasePath, Mode mode,
+           const std::function<void(QIODevice&)>& write)
+{
+    const QString target = resolve(file, databasePath);
+    const bool isNew = !QFileInfo::exists(target);
+    const auto failed = [&file](const QString& why) {
+        return Failure(QStringLiteral("cannot write %1: %2").arg(shown(file), why));
+    };
+    QSaveFile out(target);
+    // Unbuffered: a write that the file system refuses fails at once. Through the buffer the
+    // failure would surface only inside commit(), which does not notice it and renames a
+    // cut-off file into place.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw failed(out.errorString());
+    if ((isNew || mode == Mode::OwnerOnly) &&
+        !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw failed(out.errorString());
+    write(out);
+    if (!out.commit())
+        throw failed(out.errorString());
+}
+
+void writeStandardOutput(const std::function<void(QIODevice&)>& write)
+{
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly))
+        throw Failure(QStringLiteral("standard output cannot be written"));
+    write(out);
+    const bool flushed = out.flush();
+    out.close();
+    errno = 0;
+    if (!flushed || std::fflush(stdout) != 0 || std::ferror(stdout))
+        throw Failure(QStringLiteral("standard output could not be written: %1")
+                          .arg(errno != 0 ? QString::fromLocal8Bit(std::strerror(errno))
+                                          : out.errorString()));
 }
 
 } // namespace ExportTarget

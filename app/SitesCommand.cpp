@@ -15,10 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace SitesCommand {
 namespace {
@@ -103,21 +100,6 @@ int importSites(const QString& file, bool dryRun, const QString& databasePath)
     return SiteImport::exitStatus(plan);
 }
 
-void writeStandardOutput(Database& db, DataControl& data, SiteExport::Columns columns)
-{
-    QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly))
-        throw Failure(QStringLiteral("standard output cannot be written"));
-    SiteExport::write(db, data, columns, out);
-    const bool flushed = out.flush();
-    out.close();
-    errno = 0;
-    if (!flushed || std::fflush(stdout) != 0 || std::ferror(stdout))
-        throw Failure(QStringLiteral("standard output could not be written: %1")
-                          .arg(errno != 0 ? QString::fromLocal8Bit(std::strerror(errno))
-                                          : out.errorString()));
-}
-
 int exportSites(const QString& file, bool withPasswords, const QString& databasePath)
 {
     Database db;
@@ -131,27 +113,16 @@ int exportSites(const QString& file, bool withPasswords, const QString& database
         say(QStringLiteral("--with-passwords is ignored: the sites of an Admin installation "
                            "share one login"));
     try {
-        if (file == QLatin1String("-")) {
-            writeStandardOutput(db, data, columns);
-            return 0;
-        }
-        const QString target = ExportTarget::resolve(file, databasePath);
-        const bool isNew = !QFileInfo::exists(target);
-        const auto failed = [&file](const QString& why) {
-            return Failure(
-                QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(file), why));
-        };
-        // A temporary file renamed at the end: a failure leaves the old file as it was.
-        QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            throw failed(out.errorString());
-        // Passwords in the clear are for the owner's eyes only, whatever the file had before.
-        if ((isNew || columns.password) &&
-            !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            throw failed(out.errorString());
-        SiteExport::write(db, data, columns, out);
-        if (!out.commit())
-            throw failed(out.errorString());
+        const auto write = [&](QIODevice& out) { SiteExport::write(db, data, columns, out); };
+        if (file == QLatin1String("-"))
+            ExportTarget::writeStandardOutput(write);
+        else
+            // Passwords in the clear are for the owner's eyes only, whatever the file had
+            // before.
+            ExportTarget::write(file, databasePath,
+                                columns.password ? ExportTarget::Mode::OwnerOnly
+                                                 : ExportTarget::Mode::KeepExisting,
+                                write);
     } catch (const EngineError& e) {
         say(QStringLiteral("the site database %1 could not be read: %2")
                 .arg(QDir::toNativeSeparators(databasePath), e.description()));
