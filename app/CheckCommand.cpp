@@ -81,7 +81,7 @@ void raiseLimitAlerts(Database& db, const QList<CheckRun::Site>& sites,
         say(alert.title + QStringLiteral(": ") + oneLine(alert.text));
     if (alerts.isSending()) {
         QEventLoop answer;
-        QObject::connect(&alerts, &LimitAlerts::sent, &answer, &QEventLoop::quit);
+        QObject::connect(&alerts, &LimitAlerts::answered, &answer, &QEventLoop::quit);
         // D-Bus gives up on a call after 25 seconds.
         QTimer::singleShot(30000, &answer, &QEventLoop::quit);
         answer.exec();

@@ -45,9 +45,23 @@ QStringList LimitAlerts::readLimits(const QStringList& sites)
 {
     m_limits.setLimits(configuredLimits());
     const QStringList reports = m_limits.takeUnreadableReports(sites);
-    for (const QString& report : reports)
-        m_notifier.show(QStringLiteral("Monthly transfer limit ignored"), report);
+    QPointer<LimitAlerts> self = this;
+    for (const QString& report : reports) {
+        ++m_reportsUnanswered;
+        m_notifier.show(QStringLiteral("Monthly transfer limit ignored"), report, [self](bool) {
+            if (!self)
+                return;
+            --self->m_reportsUnanswered;
+            self->tellIfAnswered();
+        });
+    }
     return reports;
+}
+
+void LimitAlerts::tellIfAnswered()
+{
+    if (!isSending())
+        emit answered();
 }
 
 QList<std::optional<double>>
@@ -109,6 +123,8 @@ QList<TransferLimits::Alert> LimitAlerts::raise(const QList<std::pair<QString, d
         if (shown)
             self->m_limits.remember(alerts, today);
         emit self->sent(shown);
+        if (self)
+            self->tellIfAnswered();
     });
     return alerts;
 }

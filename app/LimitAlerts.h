@@ -48,16 +48,21 @@ public:
     QList<TransferLimits::Pace> paces(Database& db, const QList<std::pair<QString, QString>>& sites,
                                       const QDate& today) const;
 
-    // A message is on its way to the desktop.
-    bool isSending() const { return m_sending; }
+    // A message, an alert or a report of an ignored limit, is on its way to the desktop.
+    bool isSending() const { return m_sending || m_reportsUnanswered > 0; }
 
 signals:
     // The desktop's answer for the alerts sent.
     void sent(bool shown);
+    // Every message sent has its answer: a program that ends now leaves no call behind.
+    void answered();
 
 private:
     QSettings m_memory;
     TransferLimits m_limits;
     DesktopNotifier m_notifier;
     bool m_sending = false;
+    int m_reportsUnanswered = 0;
+
+    void tellIfAnswered();
 };

@@ -211,7 +211,7 @@ void tst_CheckCommand::sitesStoredAndFailuresListed()
 
     CheckProcess tarvo(t.folder());
     const Outcome outcome = tarvo.run();
-    QCOMPARE(outcome.exitCode, 1);
+    QVERIFY2(outcome.exitCode == 1, qPrintable(outcome.errors));
     QCOMPARE(outcome.lines.size(), 4);
     QCOMPARE(outcome.lines.at(0), "alpha\t" + SetBytes(1024));
     QVERIFY2(outcome.lines.at(1).startsWith("bravo second line third\tError: "),
@@ -241,7 +241,7 @@ void tst_CheckCommand::quietPrintsOnlyFailures()
     t.db().close();
 
     const Outcome outcome = CheckProcess(t.folder()).run({"--quiet"});
-    QCOMPARE(outcome.exitCode, 1);
+    QVERIFY2(outcome.exitCode == 1, qPrintable(outcome.errors));
     QCOMPARE(outcome.lines.size(), 1);
     QVERIFY(outcome.lines.at(0).startsWith("bravo\tError: "));
     QVERIFY(outcome.lines.at(0).contains("500"));
@@ -262,13 +262,13 @@ void tst_CheckCommand::allStoredExitsZero()
 
     CheckProcess tarvo(t.folder());
     Outcome outcome = tarvo.run();
-    QCOMPARE(outcome.exitCode, 0);
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.errors));
     QCOMPARE(outcome.lines, (QStringList{"alpha\t" + SetBytes(1024), "bravo\t" + SetBytes(2048),
                                          "Total\t" + SetBytes(3072)}));
     QVERIFY(outcome.errors.isEmpty());
     // The timer's second run of the day stores nothing twice.
     outcome = tarvo.run();
-    QCOMPARE(outcome.exitCode, 0);
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.errors));
     QCOMPARE(outcome.lines,
              (QStringList{"alpha\t" + SetBytes(1024) + "*", "bravo\t" + SetBytes(2048) + "*",
                           "Total\t" + SetBytes(3072)}));
@@ -302,7 +302,7 @@ void tst_CheckCommand::lockedDatabase()
 
     const Outcome outcome = CheckProcess(t.folder()).run();
     m_sandbox->setInstallType("User");
-    QCOMPARE(outcome.exitCode, 2);
+    QVERIFY2(outcome.exitCode == 2, qPrintable(outcome.errors));
     QCOMPARE(outcome.lines, QStringList());
     QVERIFY2(outcome.errors.startsWith("tarvo: cannot open the site database"),
              qPrintable(outcome.errors));
@@ -313,7 +313,7 @@ void tst_CheckCommand::wrongCommandLine()
     TempDb t;
     t.db().close();
     const Outcome outcome = CheckProcess(t.folder()).run({"--loud"});
-    QCOMPARE(outcome.exitCode, 2);
+    QVERIFY2(outcome.exitCode == 2, qPrintable(outcome.errors));
     QCOMPARE(outcome.lines, QStringList());
     QVERIFY2(outcome.errors.contains("loud"), qPrintable(outcome.errors));
 }
@@ -498,7 +498,7 @@ void tst_CheckCommand::pageWithoutByteCountFails()
     t.addSite(1, "alpha", web.url("/a"), true, true);
     t.db().close();
     const Outcome outcome = CheckProcess(t.folder()).run();
-    QCOMPARE(outcome.exitCode, 1);
+    QVERIFY2(outcome.exitCode == 1, qPrintable(outcome.errors));
     QCOMPARE(outcome.lines,
              (QStringList{"alpha\tError: the page holds no byte count", "Total\t" + SetBytes(0)}));
 }
@@ -538,7 +538,7 @@ void tst_CheckCommand::limitAlertsAfterTheRun()
                               .arg(today.year());
     CheckProcess tarvo(t.folder());
     Outcome outcome = tarvo.run({"--quiet"});
-    QCOMPARE(outcome.exitCode, 0);
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.errors));
     QStringList errors = outcome.errors.split('\n', Qt::SkipEmptyParts);
     QVERIFY2(errors.contains(alert), qPrintable(outcome.errors));
     // Unreadable limits are told as the window tells them.
@@ -563,7 +563,7 @@ void tst_CheckCommand::limitAlertsAfterTheRun()
 
     // Once shown, an alert is not raised again this month; one nobody saw comes again.
     outcome = tarvo.run({"--quiet"});
-    QCOMPARE(outcome.exitCode, 0);
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.errors));
     QCOMPARE(outcome.errors.split('\n', Qt::SkipEmptyParts).contains(alert), !service);
     QCOMPARE(QSettings(memory, QSettings::IniFormat).value("Limit Alerts").toStringList().size(),
              service ? 3 : 0);
@@ -598,7 +598,7 @@ void tst_CheckCommand::everySiteFailedOffLine()
     t.addSite(2, "bravo", "http://127.0.0.1:9/b", true, true);
     t.db().close();
     const Outcome outcome = CheckProcess(t.folder()).run({"--quiet"});
-    QCOMPARE(outcome.exitCode, exitCode);
+    QVERIFY2(outcome.exitCode == exitCode, qPrintable(outcome.errors));
     QCOMPARE(outcome.errors.contains("every site failed while the computer is off line"),
              exitCode == 75);
 }
