@@ -46,19 +46,19 @@ namespace {
 
 // A site table: its number, its Checked ("1", "0", or "-" for none), and how many daily records
 // it holds, the newest dated today; "empty" makes the table without even its site record.
-struct SiteSpec
+struct SiteRow
 {
     int number = 0;
     QString checked;
     int days = 0;
 };
 
-QList<SiteSpec> parse(const QStringList& specs)
+QList<SiteRow> parse(const QStringList& rows)
 {
-    QList<SiteSpec> sites;
-    for (const QString& spec : specs) {
-        const QStringList parts = spec.split(',');
-        sites << SiteSpec{parts.at(0).toInt(), parts.at(1), parts.value(2).toInt()};
+    QList<SiteRow> sites;
+    for (const QString& row : rows) {
+        const QStringList fields = row.split(',');
+        sites << SiteRow{fields.at(0).toInt(), fields.at(1), fields.value(2).toInt()};
     }
     return sites;
 }
@@ -69,10 +69,10 @@ double bytesOf(int number, int age)
     return number * 1048576.0 + age * 7340.25 + 0.5;
 }
 
-void fill(TempDb& t, const QList<SiteSpec>& sites, const QDate& today)
+void fill(TempDb& t, const QList<SiteRow>& sites, const QDate& today)
 {
     Transaction work(t.db());
-    for (const SiteSpec& s : sites) {
+    for (const SiteRow& s : sites) {
         if (s.checked == QLatin1String("empty")) {
             t.db().createTable(SiteDatabase::siteTableName(s.number),
                                SiteDatabase::siteTableFields(false));
@@ -95,7 +95,7 @@ void fill(TempDb& t, const QList<SiteSpec>& sites, const QDate& today)
 
 // What the shell reads: every site table's first record, and the two sums over the tables
 // whose first record is checked.
-QStringList shellRead(const QString& file, const QList<SiteSpec>& sites, const QDate& today)
+QStringList shellRead(const QString& file, const QList<SiteRow>& sites, const QDate& today)
 {
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
     if (shell.isEmpty())
@@ -106,7 +106,7 @@ QStringList shellRead(const QString& file, const QList<SiteSpec>& sites, const Q
     const QString to = first.addMonths(1).addDays(-1).toString(Qt::ISODate);
     QString script = QStringLiteral("PRAGMA key='%1';\n").arg(testPassword());
     QStringList terms;
-    for (const SiteSpec& s : sites) {
+    for (const SiteRow& s : sites) {
         const QString table = SiteDatabase::siteTableName(s.number);
         script += QStringLiteral("SELECT SiteName, URL, ifnull(Checked, '-') FROM %1 ORDER BY "
                                  "rowid LIMIT 1;\n")
@@ -157,12 +157,12 @@ void tst_StartUpTotals::againstTheShell()
     QFETCH(QDate, today);
     QFETCH(QStringList, sites);
     Clock::setNow(QDateTime(today, QTime(9, 0)));
-    const QList<SiteSpec> specs = parse(sites);
+    const QList<SiteRow> described = parse(sites);
     TempDb t;
-    fill(t, specs, today);
+    fill(t, described, today);
     t.db().close();
 
-    const QStringList shell = shellRead(t.path(), specs, today);
+    const QStringList shell = shellRead(t.path(), described, today);
     TARVO_REQUIRE_TOOL(!shell.isEmpty(), "the sqlcipher shell");
     QVERIFY2(!shell.constFirst().startsWith(QLatin1String("shell failed")),
              qPrintable(shell.constFirst()));
