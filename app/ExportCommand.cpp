@@ -158,11 +158,8 @@ int run(const QStringList& arguments, const QString& databasePath)
 
     try {
         const auto write = [&](QIODevice& out) { TransferExport::write(db, options, out); };
-        if (file == QLatin1String("-"))
-            ExportTarget::writeStandardOutput(write);
-        else
-            // A new file is its owner's alone, like the database the figures come from.
-            ExportTarget::write(file, databasePath, ExportTarget::Mode::KeepExisting, write);
+        // A new file is its owner's alone, like the database the figures come from.
+        ExportTarget::write(file, databasePath, ExportTarget::Mode::KeepExisting, write);
     } catch (const EngineError& e) {
         say(QStringLiteral("the site database %1 could not be read: %2")
                 .arg(QDir::toNativeSeparators(databasePath), e.description()));

@@ -75,6 +75,22 @@ QString canonicalName(const QString& path)
     return folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
 }
 
+// Every byte is flushed and the stream checked: a full disk or a closed pipe shows only then.
+void writeStandardOutput(const std::function<void(QIODevice&)>& write)
+{
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly))
+        throw Failure(QStringLiteral("standard output cannot be written"));
+    write(out);
+    const bool flushed = out.flush();
+    out.close();
+    errno = 0;
+    if (!flushed || std::fflush(stdout) != 0 || std::ferror(stdout))
+        throw Failure(QStringLiteral("standard output could not be written: %1")
+                          .arg(errno != 0 ? QString::fromLocal8Bit(std::strerror(errno))
+                                          : out.errorString()));
+}
+
 } // namespace
 
 QString resolve(const QString& file, const QString& databasePath)
@@ -132,6 +148,10 @@ QString resolve(const QString& file, const QString& databasePath)
 void write(const QString& file, const QString& databasePath, Mode mode,
            const std::function<void(QIODevice&)>& write)
 {
+    if (file == QLatin1String("-")) {
+        writeStandardOutput(write);
+        return;
+    }
     const QString target = resolve(file, databasePath);
     const bool isNew = !QFileInfo::exists(target);
     const auto failed = [&file](const QString& why) {
@@ -149,21 +169,6 @@ void write(const QString& file, const QString& databasePath, Mode mode,
     write(out);
     if (!out.commit())
         throw failed(out.errorString());
-}
-
-void writeStandardOutput(const std::function<void(QIODevice&)>& write)
-{
-    QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly))
-        throw Failure(QStringLiteral("standard output cannot be written"));
-    write(out);
-    const bool flushed = out.flush();
-    out.close();
-    errno = 0;
-    if (!flushed || std::fflush(stdout) != 0 || std::ferror(stdout))
-        throw Failure(QStringLiteral("standard output could not be written: %1")
-                          .arg(errno != 0 ? QString::fromLocal8Bit(std::strerror(errno))
-                                          : out.errorString()));
 }
 
 } // namespace ExportTarget

@@ -23,12 +23,9 @@ enum class Mode
 };
 
 // Writes FILE (checked by resolve()) with WRITE, under a temporary name renamed at the end, so
-// a failure leaves any file already there as it was. Throws Failure naming the file.
+// a failure leaves any file already there as it was; "-" is standard output, checked to the
+// final flush. Throws Failure naming the file.
 void write(const QString& file, const QString& databasePath, Mode mode,
            const std::function<void(QIODevice&)>& write);
-
-// Writes standard output with WRITE and checks that everything reached it, the final flush
-// included. Throws Failure.
-void writeStandardOutput(const std::function<void(QIODevice&)>& write);
 
 } // namespace ExportTarget

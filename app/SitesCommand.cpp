@@ -114,15 +114,11 @@ int exportSites(const QString& file, bool withPasswords, const QString& database
                            "share one login"));
     try {
         const auto write = [&](QIODevice& out) { SiteExport::write(db, data, columns, out); };
-        if (file == QLatin1String("-"))
-            ExportTarget::writeStandardOutput(write);
-        else
-            // Passwords in the clear are for the owner's eyes only, whatever the file had
-            // before.
-            ExportTarget::write(file, databasePath,
-                                columns.password ? ExportTarget::Mode::OwnerOnly
-                                                 : ExportTarget::Mode::KeepExisting,
-                                write);
+        // Passwords in the clear are for the owner's eyes only, whatever the file had before.
+        ExportTarget::write(file, databasePath,
+                            columns.password ? ExportTarget::Mode::OwnerOnly
+                                             : ExportTarget::Mode::KeepExisting,
+                            write);
     } catch (const EngineError& e) {
         say(QStringLiteral("the site database %1 could not be read: %2")
                 .arg(QDir::toNativeSeparators(databasePath), e.description()));
